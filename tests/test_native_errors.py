@@ -98,12 +98,16 @@ def test_error_translated_while_another_unwinds_keeps_both_traces():
     assert native_trace(outer)[:2] == [site("runtime_error"), site("outer")]
 
 
-def test_exception_carried_from_a_native_thread_has_no_trace_of_another_throw():
+def test_exception_carried_from_a_native_thread_is_traced_from_its_rethrow():
     _probe.throw_and_catch()
-    assert str(error_of(_probe.throw_on_worker, "worker")) == HEADER + "worker\n"
+    error = error_of(_probe.throw_on_worker, "worker")
+    assert str(error).startswith(HEADER + "worker\n")
+    assert native_trace(error)[0] == site("worker rethrow")
 
 
-def test_throw_invisible_to_the_hook_gets_no_trace():
+def test_static_runtime_library_never_gets_another_exceptions_trace():
+    # Its throw does not pass through the shared runtime's throw routine, so the walk cannot
+    # tell where its own frames begin: it arrives without frame lines.
     _probe.throw_and_catch()
     error = error_of(_probe.throw_from_static_runtime, str(PROBES / "libstatic_thrower.so"), "static")
     assert str(error) == HEADER + "static\n"

@@ -5,12 +5,12 @@
 // hands back the cached module on re-import, an execution slot that runs the body once
 // per interpreter and turns its failure into ImportError, and no Py_mod_gil slot (the
 // modules need the GIL).  We state the sub-interpreter refusal explicitly, and register the
-// module's translator in each interpreter that runs the body (see error_reporting.h).
+// module's translator in each interpreter that runs the body (see translate.h).
 #pragma once
 
 #include <pybind11/pybind11.h>
 
-#include "native/error_reporting.h"
+#include "native/translate.h"
 
 // One module per source file, so the body's name needs no prefix.
 #define VANTREL_MODULE(name, variable)                                                   \

@@ -1,21 +1,8 @@
 #include "native/stack_walk.h"
 
 #include <cstdlib>
-#include <utility>
 
 namespace vantrel::native {
-
-Frames::Frames(Frames &&other) noexcept
-    : pcs_(std::exchange(other.pcs_, nullptr)),
-      count_(std::exchange(other.count_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
-
-Frames &Frames::operator=(Frames &&other) noexcept {
-    std::swap(pcs_, other.pcs_);
-    std::swap(count_, other.count_);
-    std::swap(capacity_, other.capacity_);
-    return *this;
-}
 
 Frames::~Frames() { std::free(pcs_); }
 

@@ -1,4 +1,5 @@
-// The stack walk: the raw program counters of the calling thread, cheap enough for every throw.
+// The stack walk: the raw program counters of the calling thread, cheap enough for every
+// exception that this module catches.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +12,6 @@ namespace vantrel::native {
 class Frames {
 public:
     Frames() = default;
-    Frames(Frames &&other) noexcept;
-    Frames &operator=(Frames &&other) noexcept;
     Frames(const Frames &) = delete;
     Frames &operator=(const Frames &) = delete;
     ~Frames();
@@ -31,9 +30,12 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// Replaces `frames` with the calling thread's stack, innermost first, each PC pointing
-// into the call instruction of its frame, from the first frame after the C++ runtime's
-// own (see in_cxx_runtime).  Returns false, leaving `frames` empty, when memory runs out.
+// Replaces `frames` with the calling thread's stack, innermost first, each PC pointing into
+// the call instruction of its frame, starting at the code that threw: every frame up to and
+// including the C++ runtime's throw or rethrow routine is dropped, and with it the capture's
+// own.  Called while an exception is being raised; where no such routine is on the stack
+// (a library with its own static C++ runtime threw) `frames` is left empty.  Returns false,
+// leaving `frames` empty, when memory runs out.
 bool walk_stack_from_throw(Frames &frames) noexcept;
 
 }  // namespace vantrel::native

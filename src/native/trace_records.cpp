@@ -1,6 +1,7 @@
 #include "native/trace_records.h"
 
-#include <array>
+#include <cstdlib>
+#include <new>
 
 #include "native/line_lookup.h"
 #include "native/stack_walk.h"
@@ -9,53 +10,100 @@ namespace vantrel::native {
 namespace {
 
 struct Record {
-    const void *object = nullptr;
+    const void *object = nullptr;  // null: free for the next throw
     const std::type_info *type = nullptr;
+    CatchSite caught_at = 0;
     Frames frames;
+    Record *next = nullptr;
 };
 
-// A handful per thread, not one: an error may be thrown and translated while another is
-// unwinding (a __del__ run by a destructor), and each must keep its own.
-struct Ring {
-    std::array<Record, 8> records;
-    std::size_t next = 0;
+// Trivially destructible and constant-initialised, so that code running after this thread's
+// destructors (a thread_local or static destructor that throws and catches in this module)
+// still reads it safely and finds it closed.
+struct Records {
+    Record *first = nullptr;
+    bool closed = false;
+};
+constinit thread_local Records records;
 
-    Record *find(const void *object) {
-        for (Record &record : records) {
-            if (record.object == object) {
-                return &record;
-            }
+void close_records() noexcept {
+    for (Record *record = records.first; record;) {
+        Record *next = record->next;
+        record->~Record();
+        std::free(record);
+        record = next;
+    }
+    records = {nullptr, true};
+}
+
+// Frees the records when the thread ends.  Made on the thread's first record.
+struct Closer {
+    ~Closer() { close_records(); }
+};
+thread_local Closer closer;
+
+Record *find(const void *object) {
+    for (Record *record = records.first; record; record = record->next) {
+        if (record->object == object) {
+            return record;
         }
+    }
+    return nullptr;
+}
+
+// The record of `object`, else a free one, else a new one; null when memory runs out.
+Record *slot_for(const void *object) noexcept {
+    if (Record *record = find(object)) {
+        return record;
+    }
+    if (Record *free = find(nullptr)) {
+        return free;
+    }
+    void *memory = std::malloc(sizeof(Record));
+    if (!memory) {
         return nullptr;
     }
-};
-
-thread_local Ring ring;
+    static_cast<void>(&closer);
+    auto *record = new (memory) Record;
+    record->next = records.first;
+    records.first = record;
+    return record;
+}
 
 }  // namespace
 
-void record_throw(const void *object, const std::type_info *type) noexcept {
-    Record *record = ring.find(object);
+void record_throw(const void *object, const std::type_info *type, CatchSite caught_at) noexcept {
+    if (records.closed) {
+        return;
+    }
+    Record *record = slot_for(object);
     if (!record) {
-        record = &ring.records[ring.next];
-        ring.next = (ring.next + 1) % ring.records.size();
+        return;
     }
     record->object = nullptr;
     if (walk_stack_from_throw(record->frames)) {
         record->object = object;
         record->type = type;
+        record->caught_at = caught_at;
     }
 }
 
-void forget_throw(const void *object) noexcept {
-    if (Record *record = ring.find(object)) {
-        record->object = nullptr;
+void record_rethrow(const void *object, const std::type_info *type, CatchSite last_caught_at,
+                    CatchSite caught_at) noexcept {
+    if (records.closed) {
+        return;
     }
+    Record *record = find(object);
+    if (record && *record->type == *type && record->caught_at == last_caught_at) {
+        record->caught_at = caught_at;
+        return;
+    }
+    record_throw(object, type, caught_at);
 }
 
 void take_trace(const void *object, const std::type_info *type, std::string &out) {
-    Record *record = object ? ring.find(object) : nullptr;
-    if (!record || !type || *record->type != *type) {
+    Record *record = object && !records.closed ? find(object) : nullptr;
+    if (!record || *record->type != *type) {
         return;
     }
     record->object = nullptr;

@@ -1,12 +1,14 @@
 #include "native/translate.h"
 
-#include <Python.h>
+#include <pybind11/pybind11.h>
 
-#include "native/throw_hook.h"
+#include <string>
+
+#include "native/capture.h"
 
 namespace vantrel::native {
 
-void translate_native_exception(const std::exception_ptr &exception, TraceSource trace) {
+void translate_native_exception(const std::exception_ptr &exception) {
     if (!exception) {
         return;
     }
@@ -19,12 +21,18 @@ void translate_native_exception(const std::exception_ptr &exception, TraceSource
     } catch (...) {
         block += "Unknown Exception Type\n";
     }
-    trace(thrown_object(exception), thrown_type(exception), block);
+    take_trace(exception, block);
     PyObject *message = PyUnicode_DecodeUTF8(block.data(), static_cast<Py_ssize_t>(block.size()), "backslashreplace");
     if (message) {
         PyErr_SetObject(PyExc_Exception, message);
         Py_DECREF(message);
     }
+}
+
+void register_native_translator() {
+    pybind11::register_local_exception_translator([](std::exception_ptr exception) {
+        translate_native_exception(exception);
+    });
 }
 
 }  // namespace vantrel::native

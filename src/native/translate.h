@@ -1,19 +1,20 @@
-// The translation: a C++ exception escaping a bound call becomes a plain Python Exception
-// whose message is the native stack trace block.
+// The translation: a C++ exception escaping a bound call of this module becomes a plain Python
+// Exception whose message is the native stack trace block.
 #pragma once
 
 #include <exception>
-#include <string>
-#include <typeinfo>
 
 namespace vantrel::native {
-
-// Where the frame lines of an exception's own throw come from (see trace_records.h).
-using TraceSource = void (*)(const void *object, const std::type_info *type, std::string &out);
 
 // Sets Python's Exception with the block: "\n--- C++ Native Stack Trace ---", what() and
 // "\n" (or "Unknown Exception Type\n"), then the frame lines of the exception's own throw.
 // Text that is not UTF-8 arrives with its bad bytes escaped.
-void translate_native_exception(const std::exception_ptr &exception, TraceSource trace);
+void translate_native_exception(const std::exception_ptr &exception);
+
+// Registers the translation for this module's own bound calls in the current interpreter,
+// so that other pybind11 libraries in the process keep theirs.  pybind11 keeps a module's
+// translators per interpreter, so the module body calls this in every interpreter that runs
+// it (a body that failed registers again on its retry, which is harmless).
+void register_native_translator();
 
 }  // namespace vantrel::native

@@ -91,9 +91,9 @@ VANTREL_MODULE(PROBE_NAME, m) {
             }
         });
         worker.join();
-        std::rethrow_exception(caught);
+        std::rethrow_exception(caught);  // throw site: worker rethrow
     });
-    // Throws from a library with its own static C++ runtime, which the throw hook cannot see.
+    // Throws from a library with its own static C++ runtime and unwinder.
     m.def("throw_from_static_runtime", [](const std::string &library, const std::string &message) {
         void *handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
         auto *thrower = handle ? reinterpret_cast<void (*)(const char *)>(dlsym(handle, "static_thrower_throw")) : nullptr;
