@@ -10,17 +10,17 @@ import pytest
 import _foreign
 import _probe
 import _probe_nodebug
-from conftest import PROBES, ROOT, SANITIZED
+from conftest import PROBES, ROOT, SANITIZED, preload
 from helpers import HEADER, TRIGGERS, native_trace, rss_kib
 
 SOURCE = ROOT / "tests" / "probes" / "probe.cpp"
 
 
-def site(name):
-    """The line of the probe marked "throw site: <name>"."""
-    for number, text in enumerate(SOURCE.read_text().splitlines(), 1):
-        if text.endswith(f"// throw site: {name}"):
-            return f"{SOURCE} : {number}"
+def site(name, source=SOURCE):
+    """The line of a probe source marked "throw site: <name>" (or "<name>" alone)."""
+    for number, text in enumerate(source.read_text().splitlines(), 1):
+        if text.endswith((f"// throw site: {name}", f"// {name}")):
+            return f"{source} : {number}"
     raise LookupError(name)
 
 
@@ -83,6 +83,15 @@ def test_rethrow_keeps_the_first_throw_site(call):
     assert native_trace(error)[0] == site("runtime_error")
 
 
+def test_rethrow_of_an_exception_caught_outside_our_module_is_traced_from_the_rethrow():
+    # The natively caught throw before it leaves a record for an object of the same type,
+    # likely at the same address: the rethrown exception must not inherit it.
+    _probe.throw_and_catch()
+    error = error_of(_probe.rethrow_from_library, "theirs")
+    assert str(error).startswith(HEADER + "theirs\n")
+    assert native_trace(error)[0] == site("rethrow site", PROBES.parent.parent / "tests" / "probes" / "rethrower.cpp")
+
+
 def test_error_translated_while_another_unwinds_keeps_both_traces():
     inner = []
 
@@ -98,6 +107,26 @@ def test_error_translated_while_another_unwinds_keeps_both_traces():
     assert native_trace(outer)[:2] == [site("runtime_error"), site("outer")]
 
 
+def test_thirty_errors_in_flight_at_once_each_keep_their_own_trace():
+    errors = []
+
+    def nest(level):
+        def during_unwinding():
+            if level > 1:
+                nest(level - 1)
+
+        try:
+            _probe.throw_while_unwinding_calls(during_unwinding, f"level {level}")
+        except Exception as error:
+            errors.append((level, error))
+
+    nest(30)
+    assert [level for level, _ in errors] == list(range(1, 31))
+    for level, error in errors:
+        assert str(error).startswith(HEADER + f"level {level}\n")
+        assert native_trace(error)[:2] == [site("runtime_error"), site("outer")]
+
+
 def test_exception_carried_from_a_native_thread_is_traced_from_its_rethrow():
     _probe.throw_and_catch()
     error = error_of(_probe.throw_on_worker, "worker")
@@ -111,6 +140,32 @@ def test_static_runtime_library_never_gets_another_exceptions_trace():
     _probe.throw_and_catch()
     error = error_of(_probe.throw_from_static_runtime, str(PROBES / "libstatic_thrower.so"), "static")
     assert str(error) == HEADER + "static\n"
+
+
+def test_throws_that_no_frame_of_ours_catches_are_never_walked(python):
+    code = (
+        "import ctypes, sys; sys.path.insert(0, sys.argv[1])\n"
+        "import vantrel.pc, vantrel.time, vantrel.text, _probe, _foreign\n"
+        "walks = ctypes.CDLL(None).counted_walks\n"
+        "before = walks()\n"
+        "_foreign.time_throws(100, 10)\n"
+        "for call in (_foreign.throw_runtime_error, _foreign.throw_index_error):\n"
+        "    try: call('x') if call is _foreign.throw_runtime_error else call()\n"
+        "    except Exception: pass\n"
+        "list(_foreign.values())\n"
+        "foreign = walks() - before\n"
+        "_probe.throw_and_catch()\n"
+        "print(foreign, walks() - before)\n"
+    )
+    out = python(code, str(PROBES), env={"LD_PRELOAD": preload(PROBES / "libcount_walks.so")}).stdout
+    assert out.split() == ["0", "1"]
+
+
+@pytest.mark.parametrize("trigger", ["_probe.throw_at_thread_exit()", "_probe.throw_at_process_exit()"])
+def test_throw_and_catch_after_the_threads_capture_state_is_gone(python, trigger):
+    code = f"import sys; sys.path.insert(0, sys.argv[1])\nimport _probe\n_probe.throw_and_catch()\n{trigger}\n"
+    result = python(code, str(PROBES), check=False)
+    assert (result.returncode, result.stderr) == (0, "")
 
 
 def test_message_that_is_not_utf8_arrives_escaped():

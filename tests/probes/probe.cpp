@@ -14,6 +14,8 @@
 
 namespace py = pybind11;
 
+extern "C" void rethrower_catch_and_rethrow(const char *message);
+
 #ifndef PROBE_NAME
 #define PROBE_NAME _probe
 #endif
@@ -40,6 +42,12 @@ __attribute__((noinline)) int recurse_then_throw(int depth, const std::string &m
 struct CallOnUnwind {
     py::object callback;
     ~CallOnUnwind() { callback(); }
+};
+
+// Throws and catches in its destructor: as a thread_local or static made before the capture's
+// own per-thread state, it is destroyed after that state.
+struct ThrowsWhenDestroyed {
+    ~ThrowsWhenDestroyed() { probe::recurse_then_catch(3); }
 };
 
 }  // namespace
@@ -93,6 +101,21 @@ VANTREL_MODULE(PROBE_NAME, m) {
         worker.join();
         std::rethrow_exception(caught);  // throw site: worker rethrow
     });
+    // A thread whose thread_local destructor throws and catches here, after the thread's
+    // capture state was destroyed; the same at process exit for a static.
+    m.def("throw_at_thread_exit", [] {
+        std::thread([] {
+            thread_local ThrowsWhenDestroyed late;
+            static_cast<void>(&late);
+            probe::recurse_then_catch(1);  // the thread's first capture
+        }).join();
+    });
+    m.def("throw_at_process_exit", [] {
+        static ThrowsWhenDestroyed late;
+        static_cast<void>(&late);
+    });
+    // Throws from a library that catches its own exception and rethrows it.
+    m.def("rethrow_from_library", [](const std::string &message) { rethrower_catch_and_rethrow(message.c_str()); });
     // Throws from a library with its own static C++ runtime and unwinder.
     m.def("throw_from_static_runtime", [](const std::string &library, const std::string &message) {
         void *handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,0 +1,11 @@
+// A plain library, outside our modules: it throws, catches the exception itself and rethrows
+// it, so the first throw is caught where our capture never looks.
+#include <stdexcept>
+
+extern "C" __attribute__((visibility("default"))) void rethrower_catch_and_rethrow(const char *message) {
+    try {
+        throw std::runtime_error(message);
+    } catch (...) {
+        throw;  // rethrow site
+    }
+}
