@@ -1,7 +1,7 @@
-"""The cost of native error reporting: capture at every throw, translation, cold start.
+"""The cost of native error reporting: to other libraries' throws, to our own, cold start.
 
-Baselines run in a second interpreter that has none of our modules, only the foreign
-(plain pybind11) probe; the rounds alternate between the two processes.
+Each figure is timed in fresh interpreters, ours and a baseline, the rounds alternating between
+the two.  `_foreign` is the plain pybind11 probe; `_probe` is built from native/ like ours.
 """
 
 import statistics
@@ -12,8 +12,10 @@ import textwrap
 from harness import record, seconds
 
 PROBES = "build/probes"
-SETUP_OURS = "import vantrel.pc, vantrel.time, vantrel.text, _probe as probe"
+OURS = "import vantrel.pc, vantrel.time, vantrel.text"
+SETUP_OURS = f"{OURS}, _probe as probe"
 SETUP_STOCK = "import _foreign as probe"
+SETUP_FOREIGN_BESIDE_OURS = f"{OURS}, _foreign as probe"
 
 
 def run(setup: str, body: str) -> float:
@@ -22,18 +24,20 @@ def run(setup: str, body: str) -> float:
     return float(out.stdout)
 
 
-def alternate(body: str, rounds: int = 7) -> tuple[float, float]:
+def alternate(body: str, setup: str = SETUP_OURS, baseline: str = SETUP_STOCK, rounds: int = 7) -> tuple[float, float]:
     ours, stock = [], []
     for _ in range(rounds):
-        ours.append(run(SETUP_OURS, body))
-        stock.append(run(SETUP_STOCK, body))
+        ours.append(run(setup, body))
+        stock.append(run(baseline, body))
     return statistics.median(ours), statistics.median(stock)
 
 
-CAUGHT_IN_CPP = """
-    probe.time_throws(2000, 45)
-    print(min(probe.time_throws(20000, 45) for _ in range(5)))
+def caught_in_cpp(depth: int) -> str:
+    return f"""
+    probe.time_throws(2000, {depth})
+    print(min(probe.time_throws(20000, {depth}) for _ in range(5)))
 """
+
 
 TRANSLATED = """
     import time
@@ -83,8 +87,13 @@ def cold() -> tuple[float, float, float]:
 
 
 def main() -> None:
-    ours, stock = alternate(CAUGHT_IN_CPP)
-    record("throw caught in C++, 45 frames", seconds(ours), seconds(stock), f"{ours / stock:.2f}", "≤ 1.7, ≤ +8 µs")
+    for depth in (10, 50):
+        ours, stock = alternate(caught_in_cpp(depth), SETUP_FOREIGN_BESIDE_OURS, SETUP_STOCK, rounds=9)
+        record(f"another library's throw caught in C++, {depth} frames", seconds(ours), seconds(stock),
+               f"{ours / stock:.2f}", "≤ 1.02")
+    ours, stock = alternate(caught_in_cpp(45))
+    record("our throw caught in our C++, 45 frames", seconds(ours), seconds(stock), f"{ours / stock:.2f}",
+           "≤ 1.7, ≤ +8 µs")
     ours, stock = alternate(TRANSLATED)
     record("warm translated error", seconds(ours), seconds(stock), f"{ours / stock:.2f}", "≤ 1.6")
     fresh = run(SETUP_OURS, "print(probe.time_fresh_session_captures(20))")
@@ -95,7 +104,7 @@ def main() -> None:
     record("resident memory of the line lookup", f"{memory / 2**20:.1f} MB", "", "", "< 33 MB")
     from harness import report
 
-    report("Native error reporting (ours: all three modules imported; baseline: foreign probe alone)")
+    report("Native error reporting (ours: all three modules imported; baseline: the foreign probe alone)")
 
 
 if __name__ == "__main__":
