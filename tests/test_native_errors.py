@@ -89,7 +89,7 @@ def test_rethrow_of_an_exception_caught_outside_our_module_is_traced_from_the_re
     _probe.throw_and_catch()
     error = error_of(_probe.rethrow_from_library, "theirs")
     assert str(error).startswith(HEADER + "theirs\n")
-    assert native_trace(error)[0] == site("rethrow site", PROBES.parent.parent / "tests" / "probes" / "rethrower.cpp")
+    assert native_trace(error)[0] == site("rethrow site", ROOT / "tests" / "probes" / "rethrower.cpp")
 
 
 def test_error_translated_while_another_unwinds_keeps_both_traces():

@@ -2,23 +2,33 @@
 // information, so it needs no frame pointers.
 #include "native/stack_walk.h"
 
-#include <cxxabi.h>
+#include <dlfcn.h>
 #include <unwind.h>
 
-#include <exception>
+#include <algorithm>
+#include <iterator>
 
 namespace vantrel::native {
 namespace {
 
-// Whether the frame's function is one through which C++ code throws.  Compared by function
-// start, as the linker resolved the names for this module: where a sanitizer wraps
-// __cxa_throw, that is the wrapper, and the frames between it and the unwinder go too.
-bool is_throw_routine(std::uintptr_t function) {
-    return function == reinterpret_cast<std::uintptr_t>(&__cxxabiv1::__cxa_throw) ||
-           function == reinterpret_cast<std::uintptr_t>(&__cxxabiv1::__cxa_rethrow) ||
-           function == reinterpret_cast<std::uintptr_t>(&std::rethrow_exception);
+std::uintptr_t runtime_symbol(const char *name, const char *version) {
+    return reinterpret_cast<std::uintptr_t>(dlvsym(RTLD_DEFAULT, name, version));
 }
 
+// Whether the frame's function is one of the C++ runtime's own throw routines.  They are
+// looked up by their symbol versions: a sanitizer's unversioned wrapper of __cxa_throw, which
+// is what taking its address here would give, calls the runtime's and leaves no frame.
+bool is_throw_routine(std::uintptr_t function) {
+    static const std::uintptr_t routines[] = {
+        runtime_symbol("__cxa_throw", "CXXABI_1.3"),
+        runtime_symbol("__cxa_rethrow", "CXXABI_1.3"),
+        runtime_symbol("_ZSt17rethrow_exceptionNSt15__exception_ptr13exception_ptrE", "CXXABI_1.3.3"),
+    };
+    return std::find(std::begin(routines), std::end(routines), function) != std::end(routines);
+}
+
+// Every frame up to and including the throw routine is the capture's own, the unwinder's or
+// the runtime's; the next one threw.
 struct Walk {
     Frames &frames;
     bool past_throw = false;
