@@ -369,7 +369,13 @@ def test_slash_refuses_what_names_no_path(name):
 
 @pytest.mark.parametrize(
     "text, parent",
-    [("/", "/"), ("/usr", "/"), ("/usr/lib/", "/usr/"), ("/no/such/file.txt", "/no/such"), ("/a\\b/c", "/a\\b")],
+    [
+        ("/", "/"),
+        ("/usr", "/"),
+        ("/usr/lib/", "/usr/"),
+        ("/no/such/file.txt", "/no/such"),
+        ("/a\\b/c", "/a\\b"),  # a backslash is part of the name
+    ],
 )
 def test_parent(text, parent):
     p = Path(text).parent

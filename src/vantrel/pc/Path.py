@@ -19,7 +19,9 @@ class _HasAsPosix(Protocol):
     def as_posix(self) -> str | bytes | bytearray: ...
 
 
-PathSource: TypeAlias = str | bytes | bytearray | os.PathLike[str] | os.PathLike[bytes] | _HasPath | _HasAsPosix
+PathSource: TypeAlias = (
+    str | bytes | bytearray | os.PathLike[str] | os.PathLike[bytes] | _HasPath | _HasAsPosix
+)
 """What ``Path`` is built from: text, a path-like object, or an object whose ``path``
 attribute or ``as_posix()`` gives its text (a ``_Path``, an ``os.DirEntry``, a ``pathlib.PurePath``)."""
 
