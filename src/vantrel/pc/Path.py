@@ -97,9 +97,11 @@ class Path(_Path):
         return hash(self.path)
 
     def __reduce__(self) -> tuple[type[Self], tuple[str]]:
+        """Pickled as its class and its text; loading makes the path of that text anew."""
         return type(self), (self.path,)
 
     def __copy__(self) -> Self:
+        """The path itself: it cannot change, and a path made anew from its text could differ."""
         return self
 
     def __deepcopy__(self, memo: dict[int, object]) -> Self:
