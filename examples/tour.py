@@ -14,22 +14,23 @@ p = _Path("/usr//lib/../share/")
 print(f"_Path('/usr//lib/../share/')  -> {p}")
 print(f"  wpath                       -> {p.wpath}")
 print(f"  seg(0), seg()               -> {p.seg(0)!r}, {p.seg()!r}")
+log = Path("/srv//a/") / "b.txt"
+print(f"Path('/srv//a/') / 'b.txt'    -> {log!r}, parent {log.parent!r}")
 with tempfile.TemporaryDirectory() as top:
-    cache = Path(top).child("/__pycache__/")
+    cache = Path(top) / "__pycache__"
     cache.mkdir()
-    print(f"Path(tmp).child('/__pycache__/') -> {cache.path[len(top):]!r} under the temporary folder,"
-          f" exists: {os.path.isdir(cache.path)}")
+    print(f"Path(tmp) / '__pycache__'     -> {cache.path[len(top):]!r} under the temporary folder,"
+          f" exists: {os.path.isdir(cache)}")
 
 
 print("\n== vantrel.pc: live queries and well-known locations")
 with tempfile.TemporaryDirectory() as top:
-    report = os.path.join(top, "Report.TXT")
-    with open(report, "w") as f:
+    p = Path(top) / "Report.TXT"
+    with open(p, "w") as f:
         f.write("twelve bytes")
-    p = Path(report)
     print(f"Path('.../Report.TXT')   exists {p.exists}, is_file {p.is_file}, size {p.size},"
           f" name {p.name!r}, ext {p.ext!r}")
-    os.remove(report)
+    os.remove(p)
     print(f"  after removing it      exists {p.exists}, size {p.size}")
     d = Path(top)
     print(f"Path(tmp folder)         is_dir {d.is_dir}, size {d.size}, name {d.name!r}")

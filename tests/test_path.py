@@ -1,7 +1,12 @@
 """_Path: normalisation, inputs, text forms and segments; the package's Path class."""
 
+import concurrent.futures
+import copy
+import multiprocessing
 import os
 import pathlib
+import pickle
+import subprocess
 
 import pytest
 
@@ -204,17 +209,218 @@ def test_construction_leaks_nothing():
     assert rss_kib() - before < 4096
 
 
-def test_path_class(tmp_path):
-    top = Path(str(tmp_path))
-    assert isinstance(top, _Path)
-    assert top.path == str(tmp_path) + "/"
-    cache = top.child("/__pycache__/")
-    assert type(cache) is Path
-    assert cache.path == str(tmp_path) + "/__pycache__"
+# The package's Path class.
+
+
+def test_path_joins_and_creates(tmp_path):
+    top = Path(tmp_path)
+    assert isinstance(top, _Path) and top.path == f"{tmp_path}/"
+    cache = top.child("/__pycache__/")  # a leading "/" stays below, as the locations need
+    assert type(cache) is Path and cache.path == f"{tmp_path}/__pycache__"
     cache.mkdir()
     cache.mkdir()
     assert (tmp_path / "__pycache__").is_dir()
-    assert Path(cache.path).path == str(tmp_path) + "/__pycache__/"
-    deep = top.child("a/b/c")
-    deep.mkdir()
+    assert Path(cache).path == f"{tmp_path}/__pycache__/"
+    top.child("a/b/c").mkdir()
     assert (tmp_path / "a" / "b" / "c").is_dir()
+
+
+def test_path_sources(here):
+    class WithPath:
+        path = b"docs"
+
+    class AsPosix:
+        def as_posix(self):
+            return "docs/a.txt"
+
+    class FsBytes:
+        def __fspath__(self):
+            return b"docs/a.txt"
+
+    entry = next(e for e in os.scandir(here) if e.name == "docs")
+    for source, expected in [
+        ("docs", "/docs/"),
+        (b"docs/a.txt", "/docs/a.txt"),
+        (bytearray(b"docs"), "/docs/"),
+        (pathlib.Path("docs"), "/docs/"),
+        (entry, "/docs/"),
+        (_Path("docs"), "/docs/"),
+        (Path("docs/a.txt"), "/docs/a.txt"),
+        (WithPath(), "/docs/"),
+        (AsPosix(), "/docs/a.txt"),
+        (FsBytes(), "/docs/a.txt"),
+        ("", "/"),  # what the locations hand over for a main script named without a folder
+    ]:
+        assert Path(source).path == here + expected, source
+
+
+@pytest.mark.parametrize("source", [None, 42, 2.5, True, object(), ["docs"], {"path": "docs"}])
+def test_path_of_what_names_no_path_is_type_error(source):
+    # _Path would name a file after its str(): Path(None).mkdir() made a folder "None".
+    with pytest.raises(TypeError, match=f"not '{type(source).__name__}'"):
+        Path(source)
+
+
+def test_path_reads_path_or_as_posix_once(here):
+    reads = []
+
+    class Counted:
+        def __init__(self, name, value):
+            self.name, self.value = name, value
+
+        def __getattr__(self, name):
+            reads.append(name)
+            if name != self.name:
+                raise AttributeError(name)
+            return self.value
+
+    assert Path(Counted("path", "docs")).path == here + "/docs/"
+    assert reads == ["path"]
+    reads.clear()
+    assert Path(Counted("as_posix", lambda: "docs")).path == here + "/docs/"
+    assert reads == ["path", "as_posix"]
+    reads.clear()
+    with pytest.raises(TypeError):
+        Path(Counted("other", "docs"))  # an AttributeError from `path` means it has none
+    assert reads == ["path", "as_posix"]
+
+
+def test_path_source_errors_are_those_of_path(here):
+    class Raises:
+        @property
+        def path(self):
+            raise ValueError("inner")
+
+    class Number:
+        path = 3
+
+    with pytest.raises(ValueError, match="inner"):
+        Path(Raises())
+    with raises_native("Unable to cast Python instance of type <class 'int'>"):
+        Path(Number())
+
+
+def test_path_is_path_like(tmp_path):
+    notes = tmp_path / "notes.txt"
+    notes.write_text("hello")
+    p = Path(notes)
+    assert isinstance(p, os.PathLike) and os.fspath(p) == p.path == str(notes)
+    with open(p) as f:
+        assert f.read() == "hello"
+    assert os.stat(p).st_size == 5
+    assert pathlib.Path(p) == notes
+    assert subprocess.run(["cat", p], capture_output=True, text=True, check=True).stdout == "hello"
+    assert os.fspath(Path(tmp_path)) == f"{tmp_path}/"
+
+
+def test_path_equality_and_hash(tmp_path):
+    a, b = Path(tmp_path), Path(str(tmp_path) + "//")
+    assert a == b and not a != b and hash(a) == hash(b)
+    assert a == _Path(tmp_path) and _Path(tmp_path) == a
+    assert {a, b} == {a} and {a: 1}[b] == 1
+    for other in (a.path, str(tmp_path), pathlib.Path(tmp_path), None):
+        assert a != other and other != a
+    assert a != a / "x"
+    # The text is fixed at construction: made before the folder existed, it has no "/".
+    before = a / "d"
+    (tmp_path / "d").mkdir()
+    assert before != a / "d" and (before.path + "/") == (a / "d").path
+
+
+@pytest.mark.parametrize("text", ["/usr/", "/no/such/file", "/it's \"quoted\"", "/back\\slash"])
+def test_path_repr(text):
+    p = Path(text)
+    assert repr(p) == f"Path({p.path!r})"
+    assert eval(repr(p)) == p
+    assert str(p) == p.path
+
+
+def test_path_is_immutable():
+    p = Path("/usr")
+    with pytest.raises(AttributeError):
+        p.path = "/etc"
+    with pytest.raises(AttributeError):
+        p.extra = 1
+
+
+def test_slash_is_child(tmp_path):
+    top = Path(tmp_path)
+    (tmp_path / "a").mkdir()
+    for name, expected in [
+        ("x", "/x"),
+        ("a", "/a/"),
+        ("a/../a//b/", "/a/b"),
+        ("/__pycache__/", "/__pycache__"),
+        (b"a", "/a/"),
+        (pathlib.PurePosixPath("a/b"), "/a/b"),
+        (Path("/a"), "/a/"),  # an absolute path too stays below
+    ]:
+        assert (top / name).path == top.child(name).path == str(tmp_path) + expected, name
+    assert top / "a" / "b" == top / "a/b"
+
+
+@pytest.mark.parametrize("name", [None, 42, bytearray(b"a"), ["a"]])
+def test_slash_refuses_what_names_no_path(name):
+    with pytest.raises(TypeError, match="unsupported operand type"):
+        Path("/") / name
+    with pytest.raises(TypeError, match="expected str, bytes or os.PathLike"):
+        Path("/").child(name)
+
+
+@pytest.mark.parametrize(
+    "text, parent",
+    [
+        ("/", "/"),
+        ("/usr", "/"),
+        ("/usr/lib/", "/usr/"),
+        ("/no/such/file.txt", "/no/such"),
+        ("/a\\b/c", "/a\\b"),  # a backslash is part of the name
+    ],
+)
+def test_parent(text, parent):
+    p = Path(text).parent
+    assert type(p) is Path and p.path == parent
+
+
+class Mine(Path):
+    pass
+
+
+def test_subclass_keeps_its_type(tmp_path):
+    p = Mine(tmp_path)
+    for derived in (p / "x", p.child("x"), p.parent, copy.copy(p), pickle.loads(pickle.dumps(p))):
+        assert type(derived) is Mine
+    assert repr(p) == f"Mine({p.path!r})"
+
+
+def test_copies_keep_type_and_text(tmp_path):
+    gone = tmp_path / "gone"
+    gone.mkdir()
+    p = Path(gone)
+    gone.rmdir()
+    for copied in (copy.copy(p), copy.deepcopy(p), copy.deepcopy([p])[0]):
+        assert type(copied) is Path and copied.path == f"{gone}/"
+
+
+@pytest.mark.parametrize("protocol", range(pickle.HIGHEST_PROTOCOL + 1))
+def test_pickle_keeps_type_and_text(tmp_path, protocol):
+    for p in (Path(tmp_path), Path(tmp_path / "missing"), Path("/")):
+        back = pickle.loads(pickle.dumps(p, protocol))
+        assert type(back) is Path and back.path == p.path
+
+
+def test_unpickling_reads_the_file_system_again(tmp_path):
+    (tmp_path / "folder").mkdir()
+    data = pickle.dumps([Path(tmp_path / "folder"), Path(tmp_path / "later")])
+    (tmp_path / "folder").rmdir()
+    (tmp_path / "later").mkdir()
+    # Rebuilt from its text, a path's trailing "/" says what is a directory now.
+    assert [p.path for p in pickle.loads(data)] == [f"{tmp_path}/folder", f"{tmp_path}/later/"]
+
+
+def test_paths_go_to_a_worker_process(tmp_path):
+    paths = [Path(tmp_path), Path(tmp_path) / "x"]
+    context = multiprocessing.get_context("spawn")  # a fresh interpreter, which must import the class
+    with concurrent.futures.ProcessPoolExecutor(1, mp_context=context) as pool:
+        assert list(pool.map(repr, paths)) == [repr(p) for p in paths]
+        assert list(pool.map(copy.copy, paths)) == paths

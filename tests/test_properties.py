@@ -4,6 +4,7 @@ import datetime
 import math
 import os
 import pathlib
+import pickle
 import time
 
 import pytest
@@ -13,7 +14,7 @@ from hypothesis import strategies as st
 from hypothesis.stateful import RuleBasedStateMachine, initialize, invariant, precondition, rule
 
 from helpers import HEADER
-from vantrel.pc import _Path
+from vantrel.pc import Path, _Path
 from vantrel.text import UnconsumingIO
 from vantrel.time import Stopwatch, TimeStamp, Timeout
 
@@ -110,6 +111,22 @@ def test_any_input_is_a_normal_path_or_a_documented_error(source):
         return
     check_path(p)
     assert _Path(p).path == p.path
+
+
+@FAST
+@given(relative=RELATIVE)
+def test_the_package_path_is_the_value_of_its_text(tree, relative):
+    text = tree + "/" + relative
+    made = [Path(form) for form in forms(text)]
+    p = made[0]
+    assert all(q == p for q in made) and len(set(made)) == 1
+    assert p == _Path(text) and p.path == os.fspath(p)
+    assert Path(tree) / relative == Path(tree).child(relative.encode()) == p
+    assert eval(repr(p)) == pickle.loads(pickle.dumps(p)) == p
+    if p.path == "/":
+        assert p.parent == p
+    else:
+        assert p.parent / p.seg() == p
 
 
 # ---------------------------------------------------------------------------------------------
