@@ -45,7 +45,7 @@ SANITIZED_ENV := LD_PRELOAD=$$(gcc -print-file-name=libasan.so):$$(gcc -print-fi
 
 asan: $(VENV)/.ready
 	$(PY) -m pip install -q --no-deps --no-build-isolation --upgrade --target $(ASAN)/site \
-	    -Ccmake.define.VANTREL_SANITIZE=ON -Cbuild-dir=$(ASAN)/{wheel_tag} .
+	    -Ccmake.define.VANTREL_SANITIZE=ON -Ccmake.define.VANTREL_STABLE_PATHS=OFF -Cbuild-dir=$(ASAN)/{wheel_tag} .
 	$(call build_probes,$(ASAN)/probes,-DVANTREL_SANITIZE=ON)
 	$(SANITIZED_ENV) $(PY) -c 'import sys, vantrel.pc._pc as m; sys.exit("build/asan" not in m.__file__)'
 	$(SANITIZED_ENV) $(PY) -m pytest -q -p no:cacheprovider
@@ -65,8 +65,9 @@ stubs-check: build $(VENV)/.dev
 	$(PY) -m mypy --strict examples tests/typing
 	$(PY) -m mypy --strict -p vantrel
 
+# The developer build keeps the absolute paths of the sources in its traces, which an editor can open.
 build: $(VENV)/.ready
-	$(PY) -m pip install -q --no-deps --no-build-isolation .
+	$(PY) -m pip install -q --no-deps --no-build-isolation -Ccmake.define.VANTREL_STABLE_PATHS=OFF .
 
 $(VENV)/.ready:
 	@test -n "$(PYTHON313)" || { echo "Python 3.13 not found (python3.13 or pyenv)"; exit 1; }
