@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace vantrel::native {
@@ -105,7 +106,9 @@ private:
         }
         SourceLine found{file, line};
         if (file[0] != '/') {
-            if (const char *directory = dwfl_line_comp_dir(record)) {
+            // A packaged build records its folder as "."; joining that would only add "./".
+            const char *directory = dwfl_line_comp_dir(record);
+            if (directory && std::string_view(directory) != ".") {
                 found.file = std::string(directory) + "/" + file;
             }
         }
