@@ -1,4 +1,5 @@
 // vantrel.time._time: stopwatches, time-outs and time stamps.
+#include "native/bound_class.h"
 #include "native/module.h"
 #include "time/stopwatch.h"
 #include "time/time_stamp.h"
@@ -22,7 +23,7 @@ py::int_ toward_zero(double x) {
 }  // namespace
 
 VANTREL_MODULE(_time, m) {
-    py::class_<Stopwatch>(m, "Stopwatch")
+    vantrel::class_<Stopwatch>(m, "Stopwatch")
         .def(py::init<>())
         .def("start", &Stopwatch::start, py::return_value_policy::reference_internal)
         .def("stop", &Stopwatch::stop, py::return_value_policy::reference_internal)
@@ -36,12 +37,12 @@ VANTREL_MODULE(_time, m) {
         .def_property_readonly("elapsed", &Stopwatch::elapsed)
         .def_readonly("running", &Stopwatch::running);
 
-    py::class_<Timeout, Stopwatch>(m, "Timeout")
+    vantrel::class_<Timeout, Stopwatch>(m, "Timeout")
         .def(py::init<int>(), py::arg("timeout"))
         .def_property_readonly("timed_out", &Timeout::timed_out)
         .def("check", &Timeout::check);
 
-    py::class_<TimeStamp>(m, "TimeStamp")
+    vantrel::class_<TimeStamp>(m, "TimeStamp")
         .def(py::init<double, std::string_view>(), py::arg("stamp"), py::arg("tz") = default_zone)
         .def("stamp", &TimeStamp::stamp, py::arg("format") = default_format)
         .def_readonly("year", &TimeStamp::year)
