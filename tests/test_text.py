@@ -365,6 +365,25 @@ def test_the_stream_is_owned_once_and_never_closed():
     assert alive() is None
 
 
+class Holding(io.StringIO):
+    """A stream that can hold attributes, its own wrapper among them."""
+
+
+class MyIO(UnconsumingIO):
+    pass
+
+
+@pytest.mark.parametrize("wrap", [UnconsumingIO, MyIO])
+def test_a_stream_that_holds_its_wrapper_is_collected(wrap):
+    stream = Holding("x" * 100_000)
+    stream.wrapper = wrap(stream)
+    assert stream.wrapper.read(1) == "x"
+    alive = weakref.ref(stream)
+    del stream
+    gc.collect()
+    assert alive() is None
+
+
 def test_reads_and_writes_keep_no_reference_to_their_objects():
     chunk = Raw(b"chunk")
     text = "written text é"

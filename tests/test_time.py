@@ -2,6 +2,7 @@
 
 import datetime
 import fractions
+import gc
 import operator
 import os
 import re
@@ -9,6 +10,7 @@ import subprocess
 import sys
 import textwrap
 import types
+import weakref
 
 import pytest
 import pytz
@@ -386,6 +388,23 @@ def test_a_datetime_subclass_is_read_through_its_attributes(monkeypatch):
     monkeypatch.setitem(sys.modules, "datetime", fake)
     ts = TimeStamp(0, "UTC")
     assert (ts.year, ts.month, ts.day) == (1234, 1, 1)
+
+
+def test_a_datetime_that_holds_its_stamp_is_collected(monkeypatch):
+    class Moment(datetime.datetime):
+        def strftime(self, format):
+            return self  # stamp() hands back what strftime gives: here the datetime itself
+
+    fake = types.ModuleType("datetime")
+    fake.datetime = Moment
+    monkeypatch.setitem(sys.modules, "datetime", fake)
+    stamp = TimeStamp(0, "UTC")
+    moment = stamp.stamp()
+    moment.owner = stamp
+    alive = weakref.ref(moment)
+    del stamp, moment
+    gc.collect()
+    assert alive() is None
 
 
 def test_without_pytz_the_module_imports_and_every_stamp_fails(python):

@@ -13,4 +13,13 @@ void refuse_uninitialised(const std::type_info &type) {
     throw py::error_already_set();
 }
 
+void *constructed_object(PyObject *self, const py::detail::type_info *type) {
+    auto *instance = reinterpret_cast<py::detail::instance *>(self);
+    if (!instance->simple_layout && !instance->nonsimple.values_and_holders) {
+        return nullptr;
+    }
+    const py::detail::value_and_holder held = instance->get_value_and_holder(type, /*throw_if_missing=*/false);
+    return held.inst && held.holder_constructed() ? held.value_ptr() : nullptr;
+}
+
 }  // namespace vantrel::native

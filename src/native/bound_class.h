@@ -23,6 +23,54 @@ void *refuse_loading_uninitialised(std::size_t) {
     refuse_uninitialised(typeid(T));
 }
 
+// A class that holds Python objects names them for the cycle collector:
+//     std::array<pybind11::object *, N> held_objects();
+template <typename T>
+concept HoldsPythonObjects = requires(T &object) { object.held_objects(); };
+
+// The C++ object of `self`, or null while it has none: never made, or not laid out yet
+// (pybind11 makes a new instance known to the collector before it lays out its storage).
+void *constructed_object(PyObject *self, const pybind11::detail::type_info *type);
+
+template <typename T>
+T *constructed(PyObject *self) {
+    static const pybind11::detail::type_info *const type = pybind11::detail::get_type_info(typeid(T));
+    return static_cast<T *>(constructed_object(self, type));
+}
+
+template <HoldsPythonObjects T>
+int traverse(PyObject *self, visitproc visit, void *arg) {
+    Py_VISIT(Py_TYPE(self));
+    if (T *object = constructed<T>(self)) {
+        for (pybind11::object *held : object->held_objects()) {
+            Py_VISIT(held->ptr());
+        }
+    }
+    return 0;
+}
+
+// None takes each held object's place, so that a use after the collector broke the cycle
+// raises instead of touching a null handle.
+template <HoldsPythonObjects T>
+int clear(PyObject *self) {
+    if (T *object = constructed<T>(self)) {
+        for (pybind11::object *held : object->held_objects()) {
+            *held = pybind11::none();
+        }
+    }
+    return 0;
+}
+
+template <typename T>
+void set_up_type(PyHeapTypeObject *heap_type) {
+    if constexpr (HoldsPythonObjects<T>) {
+        PyTypeObject *type = &heap_type->ht_type;
+        type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+        type->tp_traverse = &traverse<T>;
+        type->tp_clear = &clear<T>;
+    }
+}
+
 }  // namespace native
 
 template <typename T, typename... Options>
@@ -30,7 +78,8 @@ class class_ : public pybind11::class_<T, Options...> {
 public:
     template <typename... Extra>
     class_(pybind11::handle scope, const char *name, const Extra &...extra)
-        : pybind11::class_<T, Options...>(scope, name, extra...) {
+        : pybind11::class_<T, Options...>(scope, name, extra...,
+                                          pybind11::custom_type_setup(&native::set_up_type<T>)) {
         pybind11::detail::get_type_info(typeid(T))->operator_new = &native::refuse_loading_uninitialised<T>;
     }
 };

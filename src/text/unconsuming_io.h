@@ -4,6 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <string>
 
 #include "text/utf8_text.h"
@@ -24,6 +25,9 @@ public:
     // Drains the stream's read() into the buffer, then answers its first `size` bytes (all
     // of it for None) as strict UTF-8.
     pybind11::str read(pybind11::handle size);
+
+    // For the cycle collector: a stream may hold its own wrapper.
+    std::array<pybind11::object *, 1> held_objects() { return {&stream_}; }
 
 private:
     pybind11::object stream_;

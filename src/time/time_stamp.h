@@ -8,6 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,9 @@ public:
     int microsecond = 0;
     std::string iso;
     double unix_seconds;
+
+    // For the cycle collector: the datetime is whatever datetime.fromtimestamp made.
+    std::array<pybind11::object *, 1> held_objects() { return {&dt_}; }
 
 private:
     static double operand_unix(pybind11::handle other);
