@@ -282,6 +282,24 @@ def test_keywords_and_text_forms():
     assert TimeStamp(0, "UTC").stamp("caf\u00e9 %Y") == "caf\u00e9 1970"
 
 
+def test_zone_text_is_taken_before_python_code_runs(python):
+    # The construction imports datetime; an import hook enlarges the zone's bytearray there, which
+    # frees the buffer it held.
+    code = """
+import sys
+from vantrel.time import TimeStamp
+zone = bytearray(b"UTC")
+class Enlarge:
+    def find_spec(self, name, path=None, target=None):
+        if name == "datetime":
+            zone[:] = b"Asia/Tokyo" * 100_000
+sys.modules.pop("datetime", None)
+sys.meta_path.insert(0, Enlarge())
+print(TimeStamp(0, zone).ISO)
+"""
+    assert python(code).stdout == "1970-01-01T00:00:00+00:00\n"
+
+
 @pytest.mark.parametrize("stamp, unix", [(7, 7.0), (True, 1.0), (MyFloat(2.5), 2.5), (IndexOnly(), 7.0),
                                          (FloatOnly(), 2.5), (Stopwatch(), -1.0)])
 def test_stamp_converts_to_float(stamp, unix):

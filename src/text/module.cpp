@@ -11,7 +11,7 @@ VANTREL_MODULE(quelm, m) {
     // The text overload comes first; its caster refuses bytes, which reach the second.
     vantrel::class_<UnconsumingIO>(m, "UnconsumingIO")
         .def(py::init<py::object>(), py::arg("stream"))
-        .def("write", py::overload_cast<Utf8Text>(&UnconsumingIO::write, py::const_))
+        .def("write", py::overload_cast<const Utf8Text &>(&UnconsumingIO::write, py::const_))
         .def("write", py::overload_cast<const py::bytes &>(&UnconsumingIO::write, py::const_))
         .def("read", &UnconsumingIO::read, py::arg("size") = py::none());
 }

@@ -15,8 +15,8 @@ namespace vantrel::text {
 UnconsumingIO::UnconsumingIO(py::object stream)
     : stream_(PyUnicode_Check(stream.ptr()) ? import_module("io").attr("StringIO")(stream) : std::move(stream)) {}
 
-void UnconsumingIO::write(Utf8Text text) const {
-    stream_.attr("write")(decode_utf8(text.utf8));
+void UnconsumingIO::write(const Utf8Text &text) const {
+    stream_.attr("write")(text.str);
 }
 
 void UnconsumingIO::write(const py::bytes &data) const {

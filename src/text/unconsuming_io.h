@@ -18,7 +18,7 @@ public:
     explicit UnconsumingIO(pybind11::object stream);
 
     // Straight to the stream's write(); the buffer is not touched.
-    void write(Utf8Text text) const;
+    void write(const Utf8Text &text) const;
     // Decoded strictly by the object's own decode(): nothing is written when that fails.
     void write(const pybind11::bytes &data) const;
 

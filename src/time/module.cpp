@@ -43,7 +43,7 @@ VANTREL_MODULE(_time, m) {
         .def("check", &Timeout::check);
 
     vantrel::class_<TimeStamp>(m, "TimeStamp")
-        .def(py::init<double, std::string_view>(), py::arg("stamp"), py::arg("tz") = default_zone)
+        .def(py::init<double, std::string>(), py::arg("stamp"), py::arg("tz") = default_zone)
         .def("stamp", &TimeStamp::stamp, py::arg("format") = default_format)
         .def_readonly("year", &TimeStamp::year)
         .def_readonly("month", &TimeStamp::month)

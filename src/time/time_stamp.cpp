@@ -60,7 +60,7 @@ CalendarFields calendar_fields(py::handle dt) {
 
 }  // namespace
 
-TimeStamp::TimeStamp(double stamp, std::string_view tz) : unix_seconds(stamp) {
+TimeStamp::TimeStamp(double stamp, const std::string &tz) : unix_seconds(stamp) {
     py::object datetime = import_module(interned<"datetime">()).attr(interned<"datetime">());
     py::object zone = call_method(import_module(interned<"pytz">()), interned<"timezone">(), decode_utf8(tz));
     py::object dt = from_timestamp(datetime, unix_seconds, zone);
@@ -81,7 +81,7 @@ TimeStamp::TimeStamp(double stamp, std::string_view tz) : unix_seconds(stamp) {
     dt_ = std::move(dt);
 }
 
-py::object TimeStamp::stamp(std::string_view format) const {
+py::object TimeStamp::stamp(const std::string &format) const {
     return call_method(dt_, interned<"strftime">(), decode_utf8(format));
 }
 

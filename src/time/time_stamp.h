@@ -23,10 +23,10 @@ class TimeStamp {
 public:
     // Imports datetime and pytz by name on every construction; whatever they raise (no
     // pytz, an unknown zone, a stamp fromtimestamp refuses) propagates unchanged.
-    TimeStamp(double stamp, std::string_view tz);
+    TimeStamp(double stamp, const std::string &tz);
 
     // The datetime's strftime(format), returned unchanged.
-    pybind11::object stamp(std::string_view format) const;
+    pybind11::object stamp(const std::string &format) const;
 
     std::string repr() const { return "<TimeStamp '" + iso + ">"; }
 
