@@ -6,7 +6,7 @@ import pathlib
 import pytest
 
 from conftest import SANITIZED
-from helpers import raises_native, rss_kib
+from helpers import Raising, raises_native, rss_kib
 from vantrel.pc import Path, _Path
 
 
@@ -112,6 +112,16 @@ def test_errors_of_the_source_pass_through(here):
         _Path(BadStr())
     with pytest.raises(UnicodeDecodeError):
         _Path(b"\xff")
+
+
+def test_errors_of_an_objects_own_conversion_pass_through(here, monkeypatch, own_error):
+    with pytest.raises(type(own_error)) as info:
+        _Path("/").seg(Raising(own_error))
+    assert info.value is own_error
+    monkeypatch.setattr(os.path, "isdir", lambda path: Raising(own_error))
+    with pytest.raises(type(own_error)) as info:
+        _Path("docs")  # the truth value of what os.path.isdir answered
+    assert info.value is own_error
 
 
 def test_attribute_error_inside_path_means_absent(here):

@@ -17,7 +17,7 @@ import pytz
 
 import vantrel.time
 from conftest import PROBES, SANITIZED, preload
-from helpers import raises_native, rss_kib
+from helpers import Raising, raises_native, rss_kib
 from vantrel.time import Stopwatch, TimeStamp, Timeout, _time
 
 NAN = float("nan")
@@ -242,6 +242,36 @@ def test_stopwatch_compared_with_anything_else_is_type_error(op, operand):
         op(Stopwatch(), operand)
 
 
+class OwnFloat(int):
+    """An int whose own __float__ raises `error`."""
+
+    def __new__(cls, error):
+        number = super().__new__(cls, 5)
+        number.error = error
+        return number
+
+    def __float__(self):
+        raise self.error
+
+
+@pytest.mark.parametrize(
+    "convert",
+    [
+        *[lambda x, op=op: op(Stopwatch(), Raising(x))
+          for op in (operator.gt, operator.ge, operator.lt, operator.le, operator.eq)],
+        lambda x: Timeout(Raising(x)),
+        lambda x: TimeStamp(Raising(x), "UTC"),
+        lambda x: TimeStamp(0, "UTC") == OwnFloat(x),
+        lambda x: TimeStamp(0, "UTC") < OwnFloat(x),
+    ],
+    ids=["Stopwatch >", ">=", "<", "<=", "==", "Timeout(limit)", "TimeStamp(stamp)", "TimeStamp ==", "TimeStamp <"],
+)
+def test_errors_of_an_operands_own_conversion_pass_through(convert, own_error):
+    with pytest.raises(type(own_error)) as info:
+        convert(own_error)
+    assert info.value is own_error
+
+
 # --- TimeStamp
 
 
@@ -423,6 +453,20 @@ def test_a_datetime_that_holds_its_stamp_is_collected(monkeypatch):
     del stamp, moment
     gc.collect()
     assert alive() is None
+
+
+def test_errors_of_a_datetime_fields_own_conversion_pass_through(monkeypatch, own_error):
+    class Odd(datetime.datetime):
+        @property
+        def year(self):
+            return Raising(own_error)
+
+    fake = types.ModuleType("datetime")
+    fake.datetime = Odd
+    monkeypatch.setitem(sys.modules, "datetime", fake)
+    with pytest.raises(type(own_error)) as info:
+        TimeStamp(0, "UTC")
+    assert info.value is own_error
 
 
 def test_without_pytz_the_module_imports_and_every_stamp_fails(python):

@@ -12,4 +12,11 @@ py::str decode_utf8(std::string_view text) {
     return py::reinterpret_steal<py::str>(str);
 }
 
+void clear_unencodable() {
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) {
+        throw py::error_already_set();
+    }
+    PyErr_Clear();
+}
+
 }  // namespace vantrel

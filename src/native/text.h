@@ -13,4 +13,9 @@ namespace vantrel {
 // interpreter's own UnicodeDecodeError (carried by error_already_set).
 pybind11::str decode_utf8(std::string_view text);
 
+// After an encoding failed: clears the error if it says that the text has no form in that
+// encoding (UnicodeEncodeError); any other error (MemoryError, say) is thrown as
+// error_already_set.
+void clear_unencodable();
+
 }  // namespace vantrel

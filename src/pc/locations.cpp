@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "native/numbers.h"
 #include "native/python.h"
 #include "native/text.h"
 
@@ -33,7 +34,7 @@ PathTypeHint _loc::temp() const {
     // A fixed drive folder wins when it exists.  Not on Linux: there the text is relative,
     // so whoever can create E:/__temp__ where a program runs would receive its files.
     py::object fixed = path_class()("E:/__temp__/");
-    if (fixed.attr("exists").cast<bool>()) {
+    if (fixed.attr("exists").cast<Truth>()) {
         return PathTypeHint(fixed);
     }
 #endif

@@ -4,6 +4,7 @@
 
 #include "native/bound_class.h"
 #include "native/module.h"
+#include "native/numbers.h"
 #include "pc/locations.h"
 #include "pc/normal_path.h"
 #include "pc/path_type_hint.h"
@@ -21,7 +22,7 @@ VANTREL_MODULE(_pc, m) {
     vantrel::class_<NormalPath>(m, "_Path")
         .def(py::init<py::handle>())
         .def_static("_parse", &NormalPath::parse)
-        .def("seg", &NormalPath::seg, py::arg("i") = -1,
+        .def("seg", [](const NormalPath &self, vantrel::Integer<int> i) { return self.seg(i); }, py::arg("i") = -1,
              "seg(self, i: int = -1) -> str\n--\n\nReturns segment of path split by '/'\n(Ignores last slash)")
         .def("__str__", &NormalPath::path)
         .def("__repr__", &NormalPath::path)

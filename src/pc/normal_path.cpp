@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "native/numbers.h"
 #include "native/python.h"
 #include "native/text.h"
 
@@ -59,7 +60,7 @@ std::string NormalPath::parse(py::handle source) {
     py::module_ os_path = import_module(interned<"os.path">());
     py::object absolute = call_method(os_path, interned<"abspath">(), decode_utf8(collapsed));
     std::string text = absolute.cast<std::string>();
-    if (call_method(os_path, interned<"isdir">(), absolute).cast<bool>() && (text.empty() || text.back() != '/')) {
+    if (call_method(os_path, interned<"isdir">(), absolute).cast<Truth>() && (text.empty() || text.back() != '/')) {
         text.push_back('/');
     }
     return text;

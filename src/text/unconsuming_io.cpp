@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "native/numbers.h"
 #include "native/python.h"
 #include "native/text.h"
 #include "text/stream_chunk.h"
@@ -33,7 +34,7 @@ py::str UnconsumingIO::read(py::handle size) {
     }
     // Counted before the buffer is looked at: int() of the size may run Python code that
     // reads this object again and so moves the buffer.
-    const std::uint64_t count = size.cast<std::uint64_t>();
+    const std::uint64_t count = size.cast<Integer<std::uint64_t>>();
     return decode_utf8(std::string_view(buffer_).substr(0, count));
 }
 

@@ -27,10 +27,7 @@ struct type_caster<vantrel::text::Utf8Text> {
         PyObject *raw = source.ptr();
         if (PyUnicode_Check(raw)) {
             if (!PyUnicode_AsUTF8AndSize(raw, nullptr)) {
-                if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) {
-                    throw error_already_set();
-                }
-                PyErr_Clear();  // lone surrogates: no UTF-8 form, so this is no text
+                vantrel::clear_unencodable();  // lone surrogates: no UTF-8 form, so this is no text
                 return false;
             }
             value.str = reinterpret_steal<object>(PyUnicode_FromObject(raw));  // a subclass's text, as str

@@ -2,6 +2,7 @@
 
 #include <datetime.h>
 
+#include "native/numbers.h"
 #include "native/python.h"
 #include "native/text.h"
 
@@ -27,7 +28,7 @@ struct CalendarFields {
 };
 
 int int_attr(py::handle object, py::handle name) {
-    return object.attr(name).cast<int>();
+    return object.attr(name).cast<Integer<int>>();
 }
 
 // Whether `object` is a datetime exactly, not a subclass, by datetime's C API. The API is
@@ -91,7 +92,7 @@ double TimeStamp::operand_unix(py::handle other) {
     }
     if (PyLong_Check(other.ptr()) || PyFloat_Check(other.ptr())) {
         // An int too large for a double is pybind11's cast error.
-        return other.cast<double>();
+        return other.cast<Float>();
     }
     return -1.0;
 }
