@@ -7,6 +7,7 @@
 #include "native/numbers.h"
 #include "native/python.h"
 #include "native/text.h"
+#include "pc/path_text.h"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;
@@ -46,8 +47,8 @@ PathTypeHint _loc::script() const {
     py::object main_module = import_module("sys").attr("modules")["__main__"];
     // The parent keeps the separators __file__ was written with; a bare file name has none.
     const py::object file = optional_attr(main_module, interned<"__file__">());
-    const fs::path directory = file ? fs::path(file.cast<std::string>()).parent_path() : working_directory();
-    return PathTypeHint(path_class()(decode_utf8(directory.native())));
+    const fs::path directory = file ? fs::path(file.cast<PathText>().bytes).parent_path() : working_directory();
+    return PathTypeHint(path_class()(fs_decode(directory.native())));
 }
 
 PathTypeHint _loc::cache() const {
