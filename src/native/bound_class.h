@@ -28,14 +28,13 @@ void *refuse_loading_uninitialised(std::size_t) {
 template <typename T>
 concept HoldsPythonObjects = requires(T &object) { object.held_objects(); };
 
-// The C++ object of `self`, or null while it has none: never made, or not laid out yet
-// (pybind11 makes a new instance known to the collector before it lays out its storage).
-void *constructed_object(PyObject *self, const pybind11::detail::type_info *type);
+// The C++ object of type `type` in `self`, or null while it has none: never made, or not laid
+// out yet (pybind11 makes a new instance known to the collector before it lays out its storage).
+void *constructed_object(PyObject *self, const std::type_info &type);
 
 template <typename T>
 T *constructed(PyObject *self) {
-    static const pybind11::detail::type_info *const type = pybind11::detail::get_type_info(typeid(T));
-    return static_cast<T *>(constructed_object(self, type));
+    return static_cast<T *>(constructed_object(self, typeid(T)));
 }
 
 template <HoldsPythonObjects T>
