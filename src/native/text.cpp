@@ -27,7 +27,12 @@ void clear_unencodable() {
 }
 
 std::string fs_encode(py::handle str) {
-    const auto bytes = made<py::bytes>(PyUnicode_EncodeFSDefault(str.ptr()));
+    PyObject *raw = str.ptr();
+    if (PyUnicode_IS_ASCII(raw)) {
+        // Every file-system encoding writes ASCII as ASCII: the str's own bytes serve.
+        return {reinterpret_cast<const char *>(PyUnicode_1BYTE_DATA(raw)), static_cast<size_t>(PyUnicode_GET_LENGTH(raw))};
+    }
+    const auto bytes = made<py::bytes>(PyUnicode_EncodeFSDefault(raw));
     return {PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr()))};
 }
 
