@@ -1,11 +1,9 @@
 """Instances whose C++ object was never made (`Cls.__new__(Cls)`, or a subclass that uses
 `self` before its base `__init__`): every use raises TypeError naming the class, and deleting
-them is safe.  Without that guard such uses read memory that holds no object, so each check
-runs in a subprocess of its own."""
+them is safe.  Without that guard such uses read memory that holds no object, so the checks
+run in subprocesses."""
 
 import json
-
-import pytest
 
 from vantrel.pc import _pc
 from vantrel.text import quelm
