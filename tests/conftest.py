@@ -32,3 +32,11 @@ def run_python(code, *args, cwd=None, check=True, env=None):
 @pytest.fixture
 def python():
     return run_python
+
+
+@pytest.fixture(params=[KeyboardInterrupt, MemoryError, TypeError, LookupError])
+def own_error(request):
+    """An error that an object's own code raises while it is converted: it reaches the caller
+    as it is, whatever its type (TypeError too: only an object of a type that has no such
+    conversion fails to convert)."""
+    return request.param("the object's own error")

@@ -27,6 +27,19 @@ def raises_native(message):
     assert message in str(info.value)
 
 
+class Raising:
+    """An object whose own conversions all raise `error`: to a number (__float__, __index__,
+    __int__), to a truth value (__bool__) and to a buffer (__buffer__)."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def _raise(self, *args):
+        raise self.error
+
+    __float__ = __index__ = __int__ = __bool__ = __buffer__ = _raise
+
+
 # One native error per module, each raised through a bound call of that module (`m`).
 TRIGGERS = {
     "vantrel.pc._pc": "m._Path(type('Odd', (), {'path': 3})())",

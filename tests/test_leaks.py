@@ -10,7 +10,7 @@ import types
 import pytest
 import pytz
 
-from helpers import rss_kib
+from helpers import Raising, rss_kib
 from vantrel.pc import _Path, loc
 from vantrel.text import UnconsumingIO
 from vantrel.time import Stopwatch, TimeStamp, Timeout
@@ -73,6 +73,13 @@ def location_without_path_class():
         sys.modules["vantrel.pc.Path"] = saved
 
 
+def make_cycle():
+    """A stream that holds its own wrapper, dropped: only the collector frees it."""
+    stream = Stream(TEXT)
+    stream.wrapper = UnconsumingIO(stream)
+    stream.wrapper.read()
+
+
 STUB_PATH_MODULE = types.ModuleType("vantrel.pc.Path")
 STUB_PATH_MODULE.Path = None
 
@@ -89,15 +96,19 @@ ZONE = pytz.timezone(ZONE_NAME)
 FILE_PATH, DIRECTORY_PATH, MISSING_PATH = _Path(FILE), _Path(DIRECTORY), _Path(ARGUMENT)
 STAMP = TimeStamp(1.5e9, ZONE_NAME)
 OVER_TEXT = UnconsumingIO(TEXT)
+# Instances whose C++ object was never made.
+UNMADE_PATH, UNMADE_IO = _Path.__new__(_Path), UnconsumingIO.__new__(UnconsumingIO)
+UNMADE_WATCH = Stopwatch.__new__(Stopwatch)
 WATCHED = [FILE, DIRECTORY, ARGUMENT, TEXT, STREAM, NONE_STREAM, ZONE_NAME, ZONE, datetime.datetime,
            FILE_PATH, DIRECTORY_PATH, MISSING_PATH, STAMP, OVER_TEXT, loc, _Path, UnconsumingIO, Stopwatch,
-           Timeout, TimeStamp]
+           Timeout, TimeStamp, UNMADE_PATH, UNMADE_IO, UNMADE_WATCH]
 
 PATH_CASES = {
     "construct from str": lambda: _Path(ARGUMENT),
     "construct from pathlib": lambda: _Path(FILE),
     "construct from _Path": lambda: _Path(FILE_PATH),
     "construct from bytes": lambda: _Path(b"/no/such"),
+    "construct from a name that is not UTF-8": lambda: (_Path(b"/no/\xff").path, _Path("/no/\udcff").name),
     "_parse": lambda: _Path._parse(DIRECTORY),
     "text forms": lambda: (FILE_PATH.path, FILE_PATH.wpath, str(FILE_PATH), repr(FILE_PATH)),
     "seg": lambda: (FILE_PATH.seg(), FILE_PATH.seg(0)),
@@ -108,10 +119,11 @@ PATH_CASES = {
     "locations": lambda: (loc.temp, loc.script, loc.cache),
     "error: seg out of range": fails(lambda: FILE_PATH.seg(99), IndexError),
     "error: native cast": fails(lambda: _Path(Odd()), Exception),
-    "error: not UTF-8": fails(lambda: _Path(b"\xff"), UnicodeDecodeError),
-    "error: no UTF-8 form": fails(lambda: _Path("\ud800"), Exception),
+    "error: no byte form": fails(lambda: _Path("\ud800"), UnicodeEncodeError),
     "error: path attribute raises": fails(lambda: _Path(Fails()), LookupError),
     "error: argument mismatch": fails(lambda: FILE_PATH.seg("x"), TypeError),
+    "error: the index's own": fails(lambda: FILE_PATH.seg(Raising(LookupError("own"))), LookupError),
+    "error: never initialised": fails(lambda: UNMADE_PATH.path, TypeError),
     "error: no Path class": location_without_path_class,
 }
 
@@ -127,6 +139,10 @@ TEXT_CASES = {
     "error: undecodable cut": fails(lambda: UnconsumingIO("é").read(1), UnicodeDecodeError),
     "error: undecodable write": fails(lambda: OVER_TEXT.write(b"\xff"), UnicodeDecodeError),
     "error: write mismatch": fails(lambda: OVER_TEXT.write(None), TypeError),
+    "error: the size's own": fails(lambda: OVER_TEXT.read(Raising(LookupError("own"))), LookupError),
+    "error: the chunk's own": fails(lambda: UnconsumingIO(Stream(Raising(LookupError("own")))).read(), LookupError),
+    "error: never initialised": fails(lambda: UNMADE_IO.read(), TypeError),
+    "a cycle through the stream": make_cycle,
 }
 
 TIME_CASES = {
@@ -145,6 +161,8 @@ TIME_CASES = {
     "error: refused stamp": fails(lambda: TimeStamp(float("nan"), ZONE_NAME), ValueError),
     "error: operand too large": fails(lambda: STAMP == 10**400, Exception),
     "error: comparison mismatch": fails(lambda: Stopwatch() > "x", TypeError),
+    "error: the operand's own": fails(lambda: Stopwatch() > Raising(LookupError("own")), LookupError),
+    "error: never initialised": fails(lambda: UNMADE_WATCH.elapsed, TypeError),
 }
 
 CASES = [pytest.param(case, id=f"{module}: {name}")

@@ -92,6 +92,8 @@ def test_temp_takes_gettempdir_before_the_class(monkeypatch):
         ("run.py", ""),  # a bare name has an empty parent
         ("/srv/a\\b/run.py", "/srv/a\\b"),
         (b"/srv/t\xc3\xa9/run.py", "/srv/t\u00e9"),
+        (b"/srv/\xff/run.py", "/srv/\udcff"),  # not UTF-8: as os.fsdecode gives it
+        ("/srv/\udcff/run.py", "/srv/\udcff"),  # as sys.argv holds such a name
     ],
 )
 def test_script_is_the_parent_of_main_file(made, main, file, directory):
@@ -106,6 +108,15 @@ def test_script_without_main_file_is_the_working_directory(made, main, tmp_path,
     main()
     loc.script
     assert [entry[:2] for entry in made] == [("Path", str(tmp_path))]
+
+
+def test_script_in_a_working_directory_named_in_bytes_that_are_not_utf8(made, main, tmp_path, monkeypatch):
+    folder = os.fsencode(tmp_path) + b"/\xff"
+    os.mkdir(folder)
+    monkeypatch.chdir(folder)
+    main()
+    loc.script
+    assert [entry[:2] for entry in made] == [("Path", os.fsdecode(folder))]
 
 
 def test_script_of_a_main_whose_file_raises(made, monkeypatch, tmp_path):
@@ -131,8 +142,8 @@ def test_script_failures(main, monkeypatch, tmp_path):
         main(value)
         with raises_native("Unable to cast Python instance of type"):
             loc.script
-    main(b"/srv/\xff/run.py")
-    with pytest.raises(UnicodeDecodeError):
+    main("/srv/\ud800/run.py")
+    with pytest.raises(UnicodeEncodeError):
         loc.script
     main()
     gone = tmp_path / "gone"

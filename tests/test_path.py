@@ -11,7 +11,7 @@ import subprocess
 import pytest
 
 from conftest import SANITIZED
-from helpers import raises_native, rss_kib
+from helpers import Raising, raises_native, rss_kib
 from vantrel.pc import Path, _Path
 
 
@@ -115,8 +115,16 @@ def test_errors_of_the_source_pass_through(here):
         _Path(BadFsPath())
     with pytest.raises(ValueError, match="no text"):
         _Path(BadStr())
-    with pytest.raises(UnicodeDecodeError):
-        _Path(b"\xff")
+
+
+def test_errors_of_an_objects_own_conversion_pass_through(here, monkeypatch, own_error):
+    with pytest.raises(type(own_error)) as info:
+        _Path("/").seg(Raising(own_error))
+    assert info.value is own_error
+    monkeypatch.setattr(os.path, "isdir", lambda path: Raising(own_error))
+    with pytest.raises(type(own_error)) as info:
+        _Path("docs")  # the truth value of what os.path.isdir answered
+    assert info.value is own_error
 
 
 def test_attribute_error_inside_path_means_absent(here):
@@ -131,7 +139,7 @@ def test_attribute_error_inside_path_means_absent(here):
     assert _Path(Broken()).path == here + "/docs/"
 
 
-@pytest.mark.parametrize("value", [3, 2.5, ["docs"], "\ud800"])
+@pytest.mark.parametrize("value", [3, 2.5, ["docs"]])
 def test_text_of_another_type_is_a_cast_error(value):
     class Odd:
         path = value
@@ -156,6 +164,57 @@ def test_each_attribute_is_read_once(here):
     with raises_native("Unable to cast"):
         _Path(Nested(20))
     assert reads == [20]
+
+
+class FsPath:
+    def __init__(self, value):
+        self.value = value
+
+    def __fspath__(self):
+        return self.value
+
+
+@pytest.fixture
+def legacy(tmp_path):
+    """A folder and a file in it, named in bytes that are not UTF-8 (Latin-1, as older systems
+    wrote them); returns the folder's name in bytes."""
+    folder = os.fsencode(tmp_path) + b"/d\xff"
+    os.mkdir(folder)
+    with open(folder + b"/caf\xe9.TXT", "wb") as f:
+        f.write(b"12345")
+    return folder
+
+
+def test_names_that_are_not_utf8_name_their_files(legacy):
+    file = legacy + b"/caf\xe9.TXT"
+    text = os.fsdecode(file)  # as os.listdir, os.walk and os.scandir give it
+    (entry,) = os.scandir(os.fsdecode(legacy))
+    for source in (file, bytearray(file), text, pathlib.Path(text), FsPath(file), entry, _Path(text)):
+        p = _Path(source)
+        assert p.path == text and os.fsencode(p.path) == file, source
+        assert p.wpath == text.replace("/", "\\") and str(p) == repr(p) == _Path._parse(source) == text
+        assert p.seg() == "caf\udce9.TXT" and p._pure == pathlib.Path(text)
+        assert (p.exists, p.is_file, p.is_dir, p.size, p.name, p.ext) == (True, True, False, 5, "caf\udce9", "txt")
+    folder = _Path(legacy)
+    assert folder.path == os.fsdecode(legacy) + "/"
+    assert (folder.is_dir, folder.name, folder.seg()) == (True, "d\udcff", "d\udcff")
+
+
+def test_a_tree_walk_reaches_every_name(legacy):
+    top = os.path.dirname(os.fsdecode(legacy))
+    found = [Path(folder).child(name) for folder, dirs, files in os.walk(top) for name in dirs + files]
+    assert [(p.exists, os.fsencode(p.seg())) for p in found] == [
+        (True, b"d\xff"), (True, b"caf\xe9.TXT")]
+
+
+@pytest.mark.parametrize("text", ["/tmp/\ud800", "/tmp/\udc7f", "\udfff"])
+def test_text_without_a_byte_form_is_refused_as_os_fsencode_refuses_it(text):
+    with pytest.raises(UnicodeEncodeError) as expected:
+        os.fsencode(text)
+    for source in (text, pathlib.PurePosixPath(text), FsPath(text)):
+        with pytest.raises(UnicodeEncodeError) as info:
+            _Path(source)
+        assert str(info.value) == str(expected.value)
 
 
 @pytest.mark.parametrize(

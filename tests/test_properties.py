@@ -40,7 +40,8 @@ def tree(tmp_path_factory):
 
 
 # Relative texts built from the tree's names and the pieces that normalisation must handle.
-PIECES = st.sampled_from(["a", "b", "c", "f", "g", "x", ".", "..", "/", "//", "\\", "é", " ", "\x00", "a.TXT"])
+PIECES = st.sampled_from(["a", "b", "c", "f", "g", "x", ".", "..", "/", "//", "\\", "é", " ", "\x00", "a.TXT",
+                          "\udcff"])  # a name byte that is not UTF-8, as os.listdir gives it
 RELATIVE = st.lists(PIECES, max_size=8).map("".join)
 
 
@@ -63,16 +64,14 @@ class WithPath:
 
 def forms(text):
     """The same path as every kind of input that names it."""
-    raw = text.encode()
+    raw = os.fsencode(text)
     return [text, raw, bytearray(raw), FsPath(text), FsPath(raw), WithPath(text), pathlib.PurePosixPath(text)]
 
 
 def documented_failure(error):
-    """The errors _Path may raise for an input of the kinds generated here: text without a
-    UTF-8 form is a native cast error, bytes that are not UTF-8 fail in os.path."""
-    if isinstance(error, UnicodeDecodeError):
-        return True
-    return type(error) is Exception and str(error).startswith(HEADER + "Unable to cast Python instance of type")
+    """The one error _Path may raise for an input of the kinds generated here: text that has no
+    byte form (a lone surrogate outside the escapes) is refused as os.fsencode refuses it."""
+    return isinstance(error, UnicodeEncodeError)
 
 
 def check_path(p):
@@ -81,7 +80,7 @@ def check_path(p):
     assert text.endswith("/") == os.path.isdir(text)
     assert p.wpath == text.replace("/", "\\")
     assert str(p) == repr(p) == text
-    assert _Path(text).path == text
+    assert _Path(text).path == text == _Path(os.fsencode(text)).path
     parts = [part for part in text.split("/") if part]
     assert [p.seg(i) for i in range(len(parts))] == parts
     if parts:
@@ -97,7 +96,7 @@ def test_every_form_of_one_path_normalises_alike(tree, relative):
     for p in made:
         check_path(p)
     assert len({p.path for p in made}) == 1
-    assert _Path._parse(relative.encode()) == _Path(relative).path
+    assert _Path._parse(os.fsencode(relative)) == _Path(relative).path
 
 
 @FAST

@@ -10,7 +10,7 @@ import weakref
 import pytest
 
 import vantrel.text.quelm as quelm
-from helpers import raises_native
+from helpers import Raising, raises_native
 from vantrel.text import UnconsumingIO
 
 CAST_NONE = (
@@ -131,8 +131,6 @@ def test_non_ascii_is_counted_in_utf8_bytes():
         (object(), "<class 'object'>"),
         (1j, "<class 'complex'>"),
         (decimal.Decimal("-1"), "<class 'decimal.Decimal'>"),
-        (decimal.Decimal("NaN"), "<class 'decimal.Decimal'>"),
-        (type("Raising", (), {"__int__": lambda self: 1 // 0})(), "<class 'test_text.Raising'>"),
     ],
 )
 def test_a_refused_size_keeps_what_the_stream_yielded(size, kind):
@@ -140,6 +138,19 @@ def test_a_refused_size_keeps_what_the_stream_yielded(size, kind):
     assert stream.read(0) == ""
     with raises_native(cast_error(kind)):
         stream.read(size)
+    assert stream.read() == "abcd"
+
+
+def test_errors_of_the_sizes_and_chunks_own_code_pass_through(own_error):
+    stream = UnconsumingIO(Chunks("ab", Raising(own_error), "cd"))
+    with pytest.raises(type(own_error)) as info:
+        stream.read(Raising(own_error))  # after "ab" was taken
+    assert info.value is own_error
+    with pytest.raises(type(own_error)) as info:
+        stream.read()  # a chunk whose __buffer__ raises
+    assert info.value is own_error
+    with pytest.raises(ValueError, match="NaN"):
+        stream.read(decimal.Decimal("NaN"))  # Decimal's own int() refuses it
     assert stream.read() == "abcd"
 
 
@@ -362,6 +373,25 @@ def test_the_stream_is_owned_once_and_never_closed():
     assert sys.getrefcount(stream) == count
     assert not stream.closed
     del stream
+    assert alive() is None
+
+
+class Holding(io.StringIO):
+    """A stream that can hold attributes, its own wrapper among them."""
+
+
+class MyIO(UnconsumingIO):
+    pass
+
+
+@pytest.mark.parametrize("wrap", [UnconsumingIO, MyIO])
+def test_a_stream_that_holds_its_wrapper_is_collected(wrap):
+    stream = Holding("x" * 100_000)
+    stream.wrapper = wrap(stream)
+    assert stream.wrapper.read(1) == "x"
+    alive = weakref.ref(stream)
+    del stream
+    gc.collect()
     assert alive() is None
 
 

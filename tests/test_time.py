@@ -2,6 +2,7 @@
 
 import datetime
 import fractions
+import gc
 import operator
 import os
 import re
@@ -9,13 +10,14 @@ import subprocess
 import sys
 import textwrap
 import types
+import weakref
 
 import pytest
 import pytz
 
 import vantrel.time
 from conftest import PROBES, SANITIZED, preload
-from helpers import raises_native, rss_kib
+from helpers import Raising, raises_native, rss_kib
 from vantrel.time import Stopwatch, TimeStamp, Timeout, _time
 
 NAN = float("nan")
@@ -240,6 +242,36 @@ def test_stopwatch_compared_with_anything_else_is_type_error(op, operand):
         op(Stopwatch(), operand)
 
 
+class OwnFloat(int):
+    """An int whose own __float__ raises `error`."""
+
+    def __new__(cls, error):
+        number = super().__new__(cls, 5)
+        number.error = error
+        return number
+
+    def __float__(self):
+        raise self.error
+
+
+@pytest.mark.parametrize(
+    "convert",
+    [
+        *[lambda x, op=op: op(Stopwatch(), Raising(x))
+          for op in (operator.gt, operator.ge, operator.lt, operator.le, operator.eq)],
+        lambda x: Timeout(Raising(x)),
+        lambda x: TimeStamp(Raising(x), "UTC"),
+        lambda x: TimeStamp(0, "UTC") == OwnFloat(x),
+        lambda x: TimeStamp(0, "UTC") < OwnFloat(x),
+    ],
+    ids=["Stopwatch >", ">=", "<", "<=", "==", "Timeout(limit)", "TimeStamp(stamp)", "TimeStamp ==", "TimeStamp <"],
+)
+def test_errors_of_an_operands_own_conversion_pass_through(convert, own_error):
+    with pytest.raises(type(own_error)) as info:
+        convert(own_error)
+    assert info.value is own_error
+
+
 # --- TimeStamp
 
 
@@ -278,6 +310,24 @@ def test_keywords_and_text_forms():
         "1970-01-01T09:00:00+09:00")
     assert TimeStamp(0, "UTC").stamp(b"%d.%m.") == "01.01."
     assert TimeStamp(0, "UTC").stamp("caf\u00e9 %Y") == "caf\u00e9 1970"
+
+
+def test_zone_text_is_taken_before_python_code_runs(python):
+    # The construction imports datetime; an import hook enlarges the zone's bytearray there, which
+    # frees the buffer it held.
+    code = """
+import sys
+from vantrel.time import TimeStamp
+zone = bytearray(b"UTC")
+class Enlarge:
+    def find_spec(self, name, path=None, target=None):
+        if name == "datetime":
+            zone[:] = b"Asia/Tokyo" * 100_000
+sys.modules.pop("datetime", None)
+sys.meta_path.insert(0, Enlarge())
+print(TimeStamp(0, zone).ISO)
+"""
+    assert python(code).stdout == "1970-01-01T00:00:00+00:00\n"
 
 
 @pytest.mark.parametrize("stamp, unix", [(7, 7.0), (True, 1.0), (MyFloat(2.5), 2.5), (IndexOnly(), 7.0),
@@ -386,6 +436,37 @@ def test_a_datetime_subclass_is_read_through_its_attributes(monkeypatch):
     monkeypatch.setitem(sys.modules, "datetime", fake)
     ts = TimeStamp(0, "UTC")
     assert (ts.year, ts.month, ts.day) == (1234, 1, 1)
+
+
+def test_a_datetime_that_holds_its_stamp_is_collected(monkeypatch):
+    class Moment(datetime.datetime):
+        def strftime(self, format):
+            return self  # stamp() hands back what strftime gives: here the datetime itself
+
+    fake = types.ModuleType("datetime")
+    fake.datetime = Moment
+    monkeypatch.setitem(sys.modules, "datetime", fake)
+    stamp = TimeStamp(0, "UTC")
+    moment = stamp.stamp()
+    moment.owner = stamp
+    alive = weakref.ref(moment)
+    del stamp, moment
+    gc.collect()
+    assert alive() is None
+
+
+def test_errors_of_a_datetime_fields_own_conversion_pass_through(monkeypatch, own_error):
+    class Odd(datetime.datetime):
+        @property
+        def year(self):
+            return Raising(own_error)
+
+    fake = types.ModuleType("datetime")
+    fake.datetime = Odd
+    monkeypatch.setitem(sys.modules, "datetime", fake)
+    with pytest.raises(type(own_error)) as info:
+        TimeStamp(0, "UTC")
+    assert info.value is own_error
 
 
 def test_without_pytz_the_module_imports_and_every_stamp_fails(python):

@@ -3,13 +3,41 @@
 namespace py = pybind11;
 
 namespace vantrel {
+namespace {
 
-py::str decode_utf8(std::string_view text) {
-    PyObject *str = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
-    if (!str) {
+template <typename T>
+T made(PyObject *object) {
+    if (!object) {
         throw py::error_already_set();
     }
-    return py::reinterpret_steal<py::str>(str);
+    return py::reinterpret_steal<T>(object);
+}
+
+}  // namespace
+
+py::str decode_utf8(std::string_view text) {
+    return made<py::str>(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+}
+
+void clear_unencodable() {
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) {
+        throw py::error_already_set();
+    }
+    PyErr_Clear();
+}
+
+std::string fs_encode(py::handle str) {
+    PyObject *raw = str.ptr();
+    if (PyUnicode_IS_ASCII(raw)) {
+        // Every file-system encoding writes ASCII as ASCII: the str's own bytes serve.
+        return {reinterpret_cast<const char *>(PyUnicode_1BYTE_DATA(raw)), static_cast<size_t>(PyUnicode_GET_LENGTH(raw))};
+    }
+    const auto bytes = made<py::bytes>(PyUnicode_EncodeFSDefault(raw));
+    return {PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr()))};
+}
+
+py::str fs_decode(std::string_view bytes) {
+    return made<py::str>(PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
 }
 
 }  // namespace vantrel

@@ -4,8 +4,10 @@
 #include <string>
 #include <system_error>
 
+#include "native/numbers.h"
 #include "native/python.h"
 #include "native/text.h"
+#include "pc/path_text.h"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;
@@ -33,7 +35,7 @@ PathTypeHint _loc::temp() const {
     // A fixed drive folder wins when it exists.  Not on Linux: there the text is relative,
     // so whoever can create E:/__temp__ where a program runs would receive its files.
     py::object fixed = path_class()("E:/__temp__/");
-    if (fixed.attr("exists").cast<bool>()) {
+    if (fixed.attr("exists").cast<Truth>()) {
         return PathTypeHint(fixed);
     }
 #endif
@@ -45,8 +47,8 @@ PathTypeHint _loc::script() const {
     py::object main_module = import_module("sys").attr("modules")["__main__"];
     // The parent keeps the separators __file__ was written with; a bare file name has none.
     const py::object file = optional_attr(main_module, interned<"__file__">());
-    const fs::path directory = file ? fs::path(file.cast<std::string>()).parent_path() : working_directory();
-    return PathTypeHint(path_class()(decode_utf8(directory.native())));
+    const fs::path directory = file ? fs::path(file.cast<PathText>().bytes).parent_path() : working_directory();
+    return PathTypeHint(path_class()(fs_decode(directory.native())));
 }
 
 PathTypeHint _loc::cache() const {

@@ -2,7 +2,9 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include "native/bound_class.h"
 #include "native/module.h"
+#include "native/numbers.h"
 #include "pc/locations.h"
 #include "pc/normal_path.h"
 #include "pc/path_type_hint.h"
@@ -15,12 +17,12 @@ using vantrel::pc::PathTypeHint;
 VANTREL_MODULE(_pc, m) {
     // No constructor: only the name, which read from the package vantrel.pc is the Python
     // class Path of vantrel.pc.Path.
-    py::class_<PathTypeHint>(m, "Path").attr("__module__") = ".Path";
+    vantrel::class_<PathTypeHint>(m, "Path").attr("__module__") = ".Path";
 
-    py::class_<NormalPath>(m, "_Path")
+    vantrel::class_<NormalPath>(m, "_Path")
         .def(py::init<py::handle>())
         .def_static("_parse", &NormalPath::parse)
-        .def("seg", &NormalPath::seg, py::arg("i") = -1,
+        .def("seg", [](const NormalPath &self, vantrel::Integer<int> i) { return self.seg(i); }, py::arg("i") = -1,
              "seg(self, i: int = -1) -> str\n--\n\nReturns segment of path split by '/'\n(Ignores last slash)")
         .def("__str__", &NormalPath::path)
         .def("__repr__", &NormalPath::path)
@@ -34,7 +36,7 @@ VANTREL_MODULE(_pc, m) {
         .def_property_readonly("is_file", &NormalPath::is_file)
         .def_property_readonly("is_dir", &NormalPath::is_dir);
 
-    py::class_<_loc> loc(m, "_loc");
+    vantrel::class_<_loc> loc(m, "_loc");
     loc.def(py::init<>())
         .def_property_readonly("temp", &_loc::temp)
         .def_property_readonly("script", &_loc::script)

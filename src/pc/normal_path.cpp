@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "native/numbers.h"
 #include "native/python.h"
 #include "native/text.h"
 
@@ -16,24 +18,26 @@ bool is_path_like(py::handle object) {
     return static_cast<bool>(optional_attr(reinterpret_cast<PyObject *>(Py_TYPE(object.ptr())), interned<"__fspath__">()));
 }
 
+std::string text_of(py::handle text) { return text.cast<PathText>().bytes; }
+
 std::string source_text(py::handle source) {
     if (py::object path = optional_attr(source, interned<"path">())) {
-        return path.cast<std::string>();
+        return text_of(path);
     }
     if (py::object as_posix = optional_attr(source, interned<"as_posix">())) {
-        return as_posix().cast<std::string>();
+        return text_of(as_posix());
     }
     if (PyUnicode_Check(source.ptr()) || PyBytes_Check(source.ptr()) || PyByteArray_Check(source.ptr())) {
-        return source.cast<std::string>();
+        return text_of(source);
     }
     if (is_path_like(source)) {
         PyObject *fspath = PyOS_FSPath(source.ptr());
         if (!fspath) {
             throw py::error_already_set();
         }
-        return py::reinterpret_steal<py::object>(fspath).cast<std::string>();
+        return text_of(py::reinterpret_steal<py::object>(fspath));
     }
-    return py::str(source).cast<std::string>();
+    return fs_encode(py::str(source));
 }
 
 // Every run of slashes becomes one "/", in one pass.
@@ -54,26 +58,26 @@ std::string collapse_slashes(std::string_view text) {
 
 }  // namespace
 
-std::string NormalPath::parse(py::handle source) {
+PathText NormalPath::parse(py::handle source) {
     const std::string collapsed = collapse_slashes(source_text(source));
     py::module_ os_path = import_module(interned<"os.path">());
-    py::object absolute = call_method(os_path, interned<"abspath">(), decode_utf8(collapsed));
-    std::string text = absolute.cast<std::string>();
-    if (call_method(os_path, interned<"isdir">(), absolute).cast<bool>() && (text.empty() || text.back() != '/')) {
+    py::object absolute = call_method(os_path, interned<"abspath">(), fs_decode(collapsed));
+    std::string text = text_of(absolute);
+    if (call_method(os_path, interned<"isdir">(), absolute).cast<Truth>() && (text.empty() || text.back() != '/')) {
         text.push_back('/');
     }
-    return text;
+    return {std::move(text)};
 }
 
-NormalPath::NormalPath(py::handle source) : path_(parse(source)) {}
+NormalPath::NormalPath(py::handle source) : path_(parse(source).bytes) {}
 
-std::string NormalPath::wpath() const {
+PathText NormalPath::wpath() const {
     std::string text = path_;
     std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
+    return {std::move(text)};
 }
 
-std::string NormalPath::seg(int i) const {
+PathText NormalPath::seg(int i) const {
     std::string_view rest(path_);
     if (!rest.empty() && rest.back() == '/') {
         rest.remove_suffix(1);
@@ -92,7 +96,7 @@ std::string NormalPath::seg(int i) const {
         PyErr_SetString(PyExc_IndexError, "segment index out of range");
         throw py::error_already_set();
     }
-    return std::string(parts[static_cast<size_t>(index)]);
+    return {std::string(parts[static_cast<size_t>(index)])};
 }
 
 }  // namespace vantrel::pc

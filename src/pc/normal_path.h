@@ -1,5 +1,5 @@
 // _Path: one file-system location, normalised once through the interpreter's os.path and
-// then held in fixed forms.
+// then held in fixed forms.  Its text is the bytes that name the file (see path_text.h).
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "pc/path_text.h"
 
 namespace vantrel::pc {
 
@@ -19,15 +21,15 @@ public:
 
     // The absolute forward-slash text the constructor stores: slashes collapsed, made
     // absolute by os.path.abspath, one trailing "/" for an existing directory.
-    static std::string parse(pybind11::handle source);
+    static PathText parse(pybind11::handle source);
 
     // Segment `i` of path split at "/", counted as Python counts (-1 is the last);
     // IndexError outside.
-    std::string seg(int i) const;
+    PathText seg(int i) const;
 
-    const std::string &path() const { return path_; }
+    PathText path() const { return {path_}; }
     // path with every "/" written as a backslash.
-    std::string wpath() const;
+    PathText wpath() const;
     // The native path naming the same file as path (on Linux its very bytes), made afresh.
     std::filesystem::path pure() const { return std::filesystem::path(path_); }
 
@@ -41,9 +43,9 @@ public:
     // if the file goes between the kind test and the size query.
     std::optional<std::uintmax_t> size() const;
     // A regular file's stem, a directory's own name (empty for "/"), else empty.
-    std::string name() const;
+    PathText name() const;
     // The last component's extension without its dot, ASCII letters lower-cased; text only.
-    std::string ext() const;
+    PathText ext() const;
 
 private:
     std::filesystem::file_type kind() const;

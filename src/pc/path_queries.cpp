@@ -2,6 +2,7 @@
 #include "pc/normal_path.h"
 
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -40,23 +41,23 @@ std::optional<std::uintmax_t> NormalPath::size() const {
 }
 
 // One kind query answers both "file?" and "directory?", so the two agree on one moment.
-std::string NormalPath::name() const {
+PathText NormalPath::name() const {
     const fs::file_type k = kind();
     if (k == fs::file_type::regular) {
-        return pure().stem().native();
+        return {pure().stem().native()};
     }
     if (marked_dir() || k == fs::file_type::directory) {
         // "/a/docs/" names docs through its parent path "/a/docs"; a directory that came
         // after the _Path has no "/" and is its own last component.
         const fs::path native = pure();
-        return (marked_dir() ? native.parent_path() : native).filename().native();
+        return {(marked_dir() ? native.parent_path() : native).filename().native()};
     }
     return {};
 }
 
 // Never the C library's tolower: under a Latin-1 locale it rewrites the bytes of UTF-8
 // characters.
-std::string NormalPath::ext() const {
+PathText NormalPath::ext() const {
     std::string text = pure().extension().native();
     if (!text.empty() && text.front() == '.') {
         text.erase(0, 1);
@@ -66,7 +67,7 @@ std::string NormalPath::ext() const {
             c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    return text;
+    return {std::move(text)};
 }
 
 }  // namespace vantrel::pc

@@ -3,12 +3,15 @@
 // has no UTF-8 form; it enters as the bytes it escapes (surrogateescape), or with its
 // surrogates encoded as they stand (surrogatepass) when they escape none, because the stream
 // has already given it up and dropping it would lose data.  Anything else holds no data and
-// fails to load, which pybind11 reports as its usual cast error.
+// fails to load, which pybind11 reports as its usual cast error; an error that a buffer's own
+// code raises while it is read propagates.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
 #include <string_view>
+
+#include "native/text.h"
 
 namespace vantrel::text {
 
@@ -33,7 +36,7 @@ struct type_caster<vantrel::text::StreamChunk> {
                 value = {reinterpret_borrow<object>(source), {utf8, static_cast<size_t>(size)}};
                 return true;
             }
-            PyErr_Clear();
+            vantrel::clear_unencodable();
             return hold(escaped_utf8(raw));
         }
         if (PyBytes_Check(raw) || PyByteArray_Check(raw)) {
@@ -49,7 +52,7 @@ private:
     static object escaped_utf8(PyObject *text) {
         PyObject *bytes = PyUnicode_AsEncodedString(text, "utf-8", "surrogateescape");
         if (!bytes) {
-            PyErr_Clear();
+            vantrel::clear_unencodable();
             bytes = PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass");
         }
         return reinterpret_steal<object>(bytes);
@@ -58,8 +61,7 @@ private:
     // `bytes` is a bytes or bytearray object, or null after a failed conversion.
     bool hold(object bytes) {
         if (!bytes) {
-            PyErr_Clear();
-            return false;
+            throw error_already_set();
         }
         PyObject *raw = bytes.ptr();
         const bool is_bytes = PyBytes_Check(raw);

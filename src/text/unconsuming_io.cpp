@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "native/numbers.h"
 #include "native/python.h"
 #include "native/text.h"
 #include "text/stream_chunk.h"
@@ -15,8 +16,8 @@ namespace vantrel::text {
 UnconsumingIO::UnconsumingIO(py::object stream)
     : stream_(PyUnicode_Check(stream.ptr()) ? import_module("io").attr("StringIO")(stream) : std::move(stream)) {}
 
-void UnconsumingIO::write(Utf8Text text) const {
-    stream_.attr("write")(decode_utf8(text.utf8));
+void UnconsumingIO::write(const Utf8Text &text) const {
+    stream_.attr("write")(text.str);
 }
 
 void UnconsumingIO::write(const py::bytes &data) const {
@@ -33,7 +34,7 @@ py::str UnconsumingIO::read(py::handle size) {
     }
     // Counted before the buffer is looked at: int() of the size may run Python code that
     // reads this object again and so moves the buffer.
-    const std::uint64_t count = size.cast<std::uint64_t>();
+    const std::uint64_t count = size.cast<Integer<std::uint64_t>>();
     return decode_utf8(std::string_view(buffer_).substr(0, count));
 }
 

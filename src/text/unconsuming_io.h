@@ -4,6 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <string>
 
 #include "text/utf8_text.h"
@@ -17,13 +18,16 @@ public:
     explicit UnconsumingIO(pybind11::object stream);
 
     // Straight to the stream's write(); the buffer is not touched.
-    void write(Utf8Text text) const;
+    void write(const Utf8Text &text) const;
     // Decoded strictly by the object's own decode(): nothing is written when that fails.
     void write(const pybind11::bytes &data) const;
 
     // Drains the stream's read() into the buffer, then answers its first `size` bytes (all
     // of it for None) as strict UTF-8.
     pybind11::str read(pybind11::handle size);
+
+    // For the cycle collector: a stream may hold its own wrapper.
+    std::array<pybind11::object *, 1> held_objects() { return {&stream_}; }
 
 private:
     pybind11::object stream_;

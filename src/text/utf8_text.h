@@ -1,18 +1,18 @@
-// The text argument of UnconsumingIO.write: a str as its UTF-8 form, or a bytearray byte for
-// byte, but never bytes.  pybind11's std::string caster takes bytes as well, in both overload
+// The text argument of UnconsumingIO.write: a str that has a UTF-8 form, or a bytearray decoded
+// strictly, but never bytes.  pybind11's std::string caster takes bytes as well, in both overload
 // passes, which would leave the bytes overload of write unreachable.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
-#include <string_view>
+#include "native/text.h"
 
 namespace vantrel::text {
 
-// Borrowed from the argument: valid while the bound call runs and no Python code has
-// changed a bytearray.
+// Taken whole when the argument is loaded, so that no Python code can move a bytearray's
+// buffer before the text is read from it.
 struct Utf8Text {
-    std::string_view utf8;
+    pybind11::object str;  // an exact str
 };
 
 }  // namespace vantrel::text
@@ -26,17 +26,18 @@ struct type_caster<vantrel::text::Utf8Text> {
     bool load(handle source, bool /*convert*/) {
         PyObject *raw = source.ptr();
         if (PyUnicode_Check(raw)) {
-            Py_ssize_t size = 0;
-            const char *utf8 = PyUnicode_AsUTF8AndSize(raw, &size);
-            if (!utf8) {  // lone surrogates: no UTF-8 form, so this is no text
-                PyErr_Clear();
+            if (!PyUnicode_AsUTF8AndSize(raw, nullptr)) {
+                vantrel::clear_unencodable();  // lone surrogates: no UTF-8 form, so this is no text
                 return false;
             }
-            value.utf8 = {utf8, static_cast<size_t>(size)};
+            value.str = reinterpret_steal<object>(PyUnicode_FromObject(raw));  // a subclass's text, as str
+            if (!value.str) {
+                throw error_already_set();
+            }
             return true;
         }
         if (PyByteArray_Check(raw)) {
-            value.utf8 = {PyByteArray_AS_STRING(raw), static_cast<size_t>(PyByteArray_GET_SIZE(raw))};
+            value.str = vantrel::decode_utf8({PyByteArray_AS_STRING(raw), static_cast<size_t>(PyByteArray_GET_SIZE(raw))});
             return true;
         }
         return false;

@@ -1,5 +1,9 @@
 // vantrel.time._time: stopwatches, time-outs and time stamps.
+#include <functional>
+
+#include "native/bound_class.h"
 #include "native/module.h"
+#include "native/numbers.h"
 #include "time/stopwatch.h"
 #include "time/time_stamp.h"
 #include "time/timeout.h"
@@ -8,6 +12,12 @@ namespace py = pybind11;
 using namespace vantrel::time;
 
 namespace {
+
+// The operand is taken as vantrel::Float, so that an error of its own __float__ propagates.
+template <typename Comparison>
+bool compare(const Stopwatch &self, vantrel::Float x) {
+    return Comparison{}(self, x.value);
+}
 
 // int(x) as Python gives it for a float: truncated toward zero, and exact however far
 // outside 32 bits (within them it is the 32-bit truncation).
@@ -22,27 +32,27 @@ py::int_ toward_zero(double x) {
 }  // namespace
 
 VANTREL_MODULE(_time, m) {
-    py::class_<Stopwatch>(m, "Stopwatch")
+    vantrel::class_<Stopwatch>(m, "Stopwatch")
         .def(py::init<>())
         .def("start", &Stopwatch::start, py::return_value_policy::reference_internal)
         .def("stop", &Stopwatch::stop, py::return_value_policy::reference_internal)
         .def("__int__", [](const Stopwatch &self) { return toward_zero(self.elapsed()); })
         .def("__float__", &Stopwatch::elapsed)
-        .def("__gt__", &Stopwatch::operator>)
-        .def("__ge__", &Stopwatch::operator>=)
-        .def("__lt__", &Stopwatch::operator<)
-        .def("__le__", &Stopwatch::operator<=)
-        .def("__eq__", &Stopwatch::operator==)
+        .def("__gt__", &compare<std::greater<>>)
+        .def("__ge__", &compare<std::greater_equal<>>)
+        .def("__lt__", &compare<std::less<>>)
+        .def("__le__", &compare<std::less_equal<>>)
+        .def("__eq__", &compare<std::equal_to<>>)
         .def_property_readonly("elapsed", &Stopwatch::elapsed)
         .def_readonly("running", &Stopwatch::running);
 
-    py::class_<Timeout, Stopwatch>(m, "Timeout")
-        .def(py::init<int>(), py::arg("timeout"))
+    vantrel::class_<Timeout, Stopwatch>(m, "Timeout")
+        .def(py::init<vantrel::Integer<int>>(), py::arg("timeout"))
         .def_property_readonly("timed_out", &Timeout::timed_out)
         .def("check", &Timeout::check);
 
-    py::class_<TimeStamp>(m, "TimeStamp")
-        .def(py::init<double, std::string_view>(), py::arg("stamp"), py::arg("tz") = default_zone)
+    vantrel::class_<TimeStamp>(m, "TimeStamp")
+        .def(py::init<vantrel::Float, std::string>(), py::arg("stamp"), py::arg("tz") = default_zone)
         .def("stamp", &TimeStamp::stamp, py::arg("format") = default_format)
         .def_readonly("year", &TimeStamp::year)
         .def_readonly("month", &TimeStamp::month)

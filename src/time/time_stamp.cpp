@@ -2,6 +2,7 @@
 
 #include <datetime.h>
 
+#include "native/numbers.h"
 #include "native/python.h"
 #include "native/text.h"
 
@@ -27,7 +28,7 @@ struct CalendarFields {
 };
 
 int int_attr(py::handle object, py::handle name) {
-    return object.attr(name).cast<int>();
+    return object.attr(name).cast<Integer<int>>();
 }
 
 // Whether `object` is a datetime exactly, not a subclass, by datetime's C API. The API is
@@ -60,7 +61,7 @@ CalendarFields calendar_fields(py::handle dt) {
 
 }  // namespace
 
-TimeStamp::TimeStamp(double stamp, std::string_view tz) : unix_seconds(stamp) {
+TimeStamp::TimeStamp(double stamp, const std::string &tz) : unix_seconds(stamp) {
     py::object datetime = import_module(interned<"datetime">()).attr(interned<"datetime">());
     py::object zone = call_method(import_module(interned<"pytz">()), interned<"timezone">(), decode_utf8(tz));
     py::object dt = from_timestamp(datetime, unix_seconds, zone);
@@ -81,7 +82,7 @@ TimeStamp::TimeStamp(double stamp, std::string_view tz) : unix_seconds(stamp) {
     dt_ = std::move(dt);
 }
 
-py::object TimeStamp::stamp(std::string_view format) const {
+py::object TimeStamp::stamp(const std::string &format) const {
     return call_method(dt_, interned<"strftime">(), decode_utf8(format));
 }
 
@@ -91,7 +92,7 @@ double TimeStamp::operand_unix(py::handle other) {
     }
     if (PyLong_Check(other.ptr()) || PyFloat_Check(other.ptr())) {
         // An int too large for a double is pybind11's cast error.
-        return other.cast<double>();
+        return other.cast<Float>();
     }
     return -1.0;
 }

@@ -8,6 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,10 @@ class TimeStamp {
 public:
     // Imports datetime and pytz by name on every construction; whatever they raise (no
     // pytz, an unknown zone, a stamp fromtimestamp refuses) propagates unchanged.
-    TimeStamp(double stamp, std::string_view tz);
+    TimeStamp(double stamp, const std::string &tz);
 
     // The datetime's strftime(format), returned unchanged.
-    pybind11::object stamp(std::string_view format) const;
+    pybind11::object stamp(const std::string &format) const;
 
     std::string repr() const { return "<TimeStamp '" + iso + ">"; }
 
@@ -47,6 +48,9 @@ public:
     int microsecond = 0;
     std::string iso;
     double unix_seconds;
+
+    // For the cycle collector: the datetime is whatever datetime.fromtimestamp made.
+    std::array<pybind11::object *, 1> held_objects() { return {&dt_}; }
 
 private:
     static double operand_unix(pybind11::handle other);
