@@ -120,7 +120,7 @@ def test_the_package_path_is_the_value_of_its_text(tree, relative):
     p = made[0]
     assert all(q == p for q in made) and len(set(made)) == 1
     assert p == _Path(text) and p.path == os.fspath(p)
-    assert Path(tree) / relative == Path(tree).child(relative.encode()) == p
+    assert Path(tree) / relative == Path(tree).child(os.fsencode(relative)) == p
     assert eval(repr(p)) == pickle.loads(pickle.dumps(p)) == p
     if p.path == "/":
         assert p.parent == p
