@@ -1,4 +1,4 @@
-// The line lookup: program counters to the source file and line recorded at build time.
+// The line lookup: code addresses to the source file and line recorded at build time.
 #pragma once
 
 #include <string>

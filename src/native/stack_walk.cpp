@@ -4,19 +4,19 @@
 
 namespace vantrel::native {
 
-Frames::~Frames() { std::free(pcs_); }
+Frames::~Frames() { std::free(addresses_); }
 
-bool Frames::push(std::uintptr_t pc) noexcept {
+bool Frames::push(std::uintptr_t address) noexcept {
     if (count_ == capacity_) {
         const std::size_t capacity = capacity_ ? 2 * capacity_ : 64;
-        void *grown = std::realloc(pcs_, capacity * sizeof *pcs_);
+        void *grown = std::realloc(addresses_, capacity * sizeof *addresses_);
         if (!grown) {
             return false;
         }
-        pcs_ = static_cast<std::uintptr_t *>(grown);
+        addresses_ = static_cast<std::uintptr_t *>(grown);
         capacity_ = capacity;
     }
-    pcs_[count_++] = pc;
+    addresses_[count_++] = address;
     return true;
 }
 

@@ -4,9 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "native/numbers.h"
-#include "native/python.h"
-#include "native/text.h"
+#include "interop/interpreter.h"
+#include "interop/text.h"
 #include "pc/path_text.h"
 
 namespace py = pybind11;
@@ -29,17 +28,7 @@ fs::path working_directory() {
 }  // namespace
 
 PathTypeHint _loc::temp() const {
-    // Taken before anything else, so a broken tempfile is what the reader hears about.
-    py::object gettempdir = import_module("tempfile").attr("gettempdir");
-#ifdef _WIN32
-    // A fixed drive folder wins when it exists.  Not on Linux: there the text is relative,
-    // so whoever can create E:/__temp__ where a program runs would receive its files.
-    py::object fixed = path_class()("E:/__temp__/");
-    if (fixed.attr("exists").cast<Truth>()) {
-        return PathTypeHint(fixed);
-    }
-#endif
-    py::object directory = gettempdir();
+    py::object directory = import_module("tempfile").attr("gettempdir")();
     return PathTypeHint(path_class()(py::str(directory)));
 }
 

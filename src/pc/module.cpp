@@ -4,7 +4,7 @@
 
 #include "native/bound_class.h"
 #include "native/module.h"
-#include "native/numbers.h"
+#include "interop/numbers.h"
 #include "pc/locations.h"
 #include "pc/normal_path.h"
 #include "pc/path_type_hint.h"

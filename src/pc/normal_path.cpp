@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "native/numbers.h"
-#include "native/python.h"
-#include "native/text.h"
+#include "interop/numbers.h"
+#include "interop/interpreter.h"
+#include "interop/text.h"
 
 namespace py = pybind11;
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "native/text.h"
+#include "interop/text.h"
 
 namespace vantrel::pc {
 

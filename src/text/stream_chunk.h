@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "native/text.h"
+#include "interop/text.h"
 
 namespace vantrel::text {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "native/numbers.h"
-#include "native/python.h"
-#include "native/text.h"
+#include "interop/numbers.h"
+#include "interop/interpreter.h"
+#include "interop/text.h"
 #include "text/stream_chunk.h"
 
 namespace py = pybind11;

@@ -5,7 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "native/text.h"
+#include "interop/text.h"
 
 namespace vantrel::text {
 

@@ -3,7 +3,7 @@
 
 #include "native/bound_class.h"
 #include "native/module.h"
-#include "native/numbers.h"
+#include "interop/numbers.h"
 #include "time/stopwatch.h"
 #include "time/time_stamp.h"
 #include "time/timeout.h"

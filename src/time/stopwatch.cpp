@@ -4,12 +4,17 @@
 #include <cstdint>
 
 namespace vantrel::time {
+namespace {
 
+// Seconds on the steady clock, from its own (boot-relative) origin: only differences mean
+// anything.
 double now_seconds() {
     const std::int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch()).count();
     return static_cast<double>(nanoseconds) / 1e9;
 }
+
+}  // namespace
 
 Stopwatch &Stopwatch::start() {
     const double now = now_seconds();

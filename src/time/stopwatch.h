@@ -3,10 +3,6 @@
 
 namespace vantrel::time {
 
-// Seconds on the steady clock, from its own (boot-relative) origin: only differences mean
-// anything.
-double now_seconds();
-
 class Stopwatch {
 public:
     Stopwatch() = default;

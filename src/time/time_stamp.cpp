@@ -2,9 +2,9 @@
 
 #include <datetime.h>
 
-#include "native/numbers.h"
-#include "native/python.h"
-#include "native/text.h"
+#include "interop/numbers.h"
+#include "interop/interpreter.h"
+#include "interop/text.h"
 
 namespace py = pybind11;
 

@@ -4,4 +4,6 @@ Every error raised by the native code arrives as ``Exception`` carrying the C++ 
 captured at the throw.
 """
 
-__version__ = "0.1.0"
+from importlib.metadata import version
+
+__version__ = version(__name__)

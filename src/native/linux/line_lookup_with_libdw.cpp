@@ -40,8 +40,8 @@ public:
     void append(const Frames &frames, std::string &out) {
         std::lock_guard lock(mutex_);
         refresh();
-        for (std::uintptr_t pc : frames) {
-            const std::optional<SourceLine> &found = lookup(pc);
+        for (std::uintptr_t address : frames) {
+            const std::optional<SourceLine> &found = lookup(address);
             if (found) {
                 out += "\n  ";
                 out += found->file;
@@ -88,17 +88,17 @@ private:
         memo_.clear();
     }
 
-    const std::optional<SourceLine> &lookup(std::uintptr_t pc) {
-        auto [entry, fresh] = memo_.try_emplace(pc);
+    const std::optional<SourceLine> &lookup(std::uintptr_t address) {
+        auto [entry, fresh] = memo_.try_emplace(address);
         if (fresh && session_) {
-            entry->second = read_line(pc);
+            entry->second = read_line(address);
         }
         return entry->second;
     }
 
-    std::optional<SourceLine> read_line(std::uintptr_t pc) {
-        Dwfl_Module *module = dwfl_addrmodule(session_, pc);
-        Dwfl_Line *record = module ? dwfl_module_getsrc(module, pc) : nullptr;
+    std::optional<SourceLine> read_line(std::uintptr_t address) {
+        Dwfl_Module *module = dwfl_addrmodule(session_, address);
+        Dwfl_Line *record = module ? dwfl_module_getsrc(module, address) : nullptr;
         int line = 0;
         const char *file = record ? dwfl_lineinfo(record, nullptr, &line, nullptr, nullptr, nullptr) : nullptr;
         if (!file) {

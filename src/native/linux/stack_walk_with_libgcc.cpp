@@ -42,16 +42,16 @@ _Unwind_Reason_Code visit(_Unwind_Context *context, void *data) {
         return _URC_NO_REASON;
     }
     int before_instruction = 0;
-    std::uintptr_t pc = _Unwind_GetIPInfo(context, &before_instruction);
-    if (pc == 0) {
+    std::uintptr_t address = _Unwind_GetIPInfo(context, &before_instruction);
+    if (address == 0) {
         return _URC_END_OF_STACK;
     }
     // A return address points after its call; a call at a function's very end would
     // otherwise be taken for the next function.
     if (!before_instruction) {
-        pc -= 1;
+        address -= 1;
     }
-    if (!walk.frames.push(pc)) {
+    if (!walk.frames.push(address)) {
         walk.out_of_memory = true;
         return _URC_END_OF_STACK;
     }

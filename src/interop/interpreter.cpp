@@ -1,4 +1,4 @@
-#include "native/python.h"
+#include "interop/interpreter.h"
 
 namespace py = pybind11;
 

@@ -1,8 +1,8 @@
-#include "native/numbers.h"
+#include "interop/numbers.h"
 
 namespace py = pybind11;
 
-namespace vantrel::native {
+namespace vantrel::interop {
 namespace {
 
 PyNumberMethods *number_methods(PyObject *object) { return Py_TYPE(object)->tp_as_number; }
@@ -77,4 +77,4 @@ std::optional<bool> truth_value(py::handle source, bool convert) {
     return truth != 0;
 }
 
-}  // namespace vantrel::native
+}  // namespace vantrel::interop

@@ -1,4 +1,4 @@
-#include "native/text.h"
+#include "interop/text.h"
 
 namespace py = pybind11;
 

@@ -29,7 +29,7 @@ struct Truth {
     explicit operator bool() const { return value; }
 };
 
-namespace native {
+namespace interop {
 
 // What pybind11's caster of the plain type then loads without running Python code: the
 // object itself, or what its own conversion made of it (float(), int()); null when its type
@@ -40,7 +40,7 @@ pybind11::object integer(pybind11::handle source, bool convert);
 // True, False, None, or the answer of the object's own __bool__; none for an object without.
 std::optional<bool> truth_value(pybind11::handle source, bool convert);
 
-}  // namespace native
+}  // namespace interop
 }  // namespace vantrel
 
 namespace pybind11::detail {
@@ -61,17 +61,17 @@ struct number_caster {
 };
 
 template <>
-struct type_caster<vantrel::Float> : number_caster<vantrel::Float, double, &vantrel::native::real_number> {};
+struct type_caster<vantrel::Float> : number_caster<vantrel::Float, double, &vantrel::interop::real_number> {};
 
 template <typename T>
-struct type_caster<vantrel::Integer<T>> : number_caster<vantrel::Integer<T>, T, &vantrel::native::integer> {};
+struct type_caster<vantrel::Integer<T>> : number_caster<vantrel::Integer<T>, T, &vantrel::interop::integer> {};
 
 template <>
 struct type_caster<vantrel::Truth> {
     PYBIND11_TYPE_CASTER(vantrel::Truth, make_caster<bool>::name);
 
     bool load(handle source, bool convert) {
-        const std::optional<bool> truth = vantrel::native::truth_value(source, convert);
+        const std::optional<bool> truth = vantrel::interop::truth_value(source, convert);
         value = {truth.value_or(false)};
         return truth.has_value();
     }
