@@ -1,7 +1,8 @@
 """The cost of native error reporting: to other libraries' throws, to our own, cold start.
 
 Each figure is timed in fresh interpreters, ours and a baseline, the rounds alternating between
-the two.  `_foreign` is the plain pybind11 probe; `_probe` is built from native/ like ours.
+the two.  `_foreign` is the plain pybind11 probe; `_probe` (the test probe, for its throws) and
+`_bench_probe` (for its timing loops) are built from native/ like ours.
 """
 
 import statistics
@@ -14,6 +15,7 @@ from harness import record, seconds
 PROBES = "build/probes"
 OURS = "import vantrel.pc, vantrel.time, vantrel.text"
 SETUP_OURS = f"{OURS}, _probe as probe"
+SETUP_OUR_LOOPS = f"{OURS}, _bench_probe as probe"
 SETUP_STOCK = "import _foreign as probe"
 SETUP_FOREIGN_BESIDE_OURS = f"{OURS}, _foreign as probe"
 
@@ -91,12 +93,12 @@ def main() -> None:
         ours, stock = alternate(caught_in_cpp(depth), SETUP_FOREIGN_BESIDE_OURS, SETUP_STOCK, rounds=9)
         record(f"another library's throw caught in C++, {depth} frames", seconds(ours), seconds(stock),
                f"{ours / stock:.2f}", "≤ 1.02")
-    ours, stock = alternate(caught_in_cpp(45))
+    ours, stock = alternate(caught_in_cpp(45), SETUP_OUR_LOOPS)
     record("our throw caught in our C++, 45 frames", seconds(ours), seconds(stock), f"{ours / stock:.2f}",
            "≤ 1.7, ≤ +8 µs")
     ours, stock = alternate(TRANSLATED)
     record("warm translated error", seconds(ours), seconds(stock), f"{ours / stock:.2f}", "≤ 1.6")
-    fresh = run(SETUP_OURS, "print(probe.time_fresh_session_captures(20))")
+    fresh = run(SETUP_OUR_LOOPS, "print(probe.time_fresh_session_captures(20))")
     record("translated error vs one fresh-session capture", seconds(ours), seconds(fresh), f"{ours / fresh:.4f}", "≤ 0.01")
     first, new_site, memory = cold()
     record("first translated error (fresh process)", seconds(first), "", "", "< 100 ms")

@@ -4,11 +4,6 @@
 #include "throw_rounds.h"
 
 #include <dlfcn.h>
-#include <elfutils/libdwfl.h>
-#include <execinfo.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -125,29 +120,4 @@ VANTREL_MODULE(PROBE_NAME, m) {
         }
         thrower(message.c_str());
     });
-    // Seconds per capture done as a fresh symbol session for the whole process would do it:
-    // open the session, report every loaded object, look up every frame, close it.
-    m.def("time_fresh_session_captures", [](int rounds) {
-        static char *debuginfo_path = nullptr;
-        static const Dwfl_Callbacks callbacks = {dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr,
-                                                 &debuginfo_path};
-        const auto start = std::chrono::steady_clock::now();
-        size_t lines = 0;
-        for (int i = 0; i < rounds; ++i) {
-            void *pcs[256];
-            const int count = backtrace(pcs, 256);
-            Dwfl *session = dwfl_begin(&callbacks);
-            dwfl_linux_proc_report(session, getpid());
-            dwfl_report_end(session, nullptr, nullptr);
-            for (int f = 0; f < count; ++f) {
-                const auto pc = reinterpret_cast<Dwarf_Addr>(pcs[f]) - 1;
-                Dwfl_Module *module = dwfl_addrmodule(session, pc);
-                lines += module && dwfl_module_getsrc(module, pc) ? 1 : 0;
-            }
-            dwfl_end(session);
-        }
-        (void)lines;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
-    });
-    m.def("time_throws", &probe::time_throws);
 }
