@@ -15,6 +15,14 @@ T made(PyObject *object) {
 
 }  // namespace
 
+std::string_view bytes_view(py::handle bytes_or_bytearray) {
+    PyObject *raw = bytes_or_bytearray.ptr();
+    if (PyBytes_Check(raw)) {
+        return {PyBytes_AS_STRING(raw), static_cast<size_t>(PyBytes_GET_SIZE(raw))};
+    }
+    return {PyByteArray_AS_STRING(raw), static_cast<size_t>(PyByteArray_GET_SIZE(raw))};
+}
+
 py::str decode_utf8(std::string_view text) {
     return made<py::str>(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
 }
@@ -32,8 +40,7 @@ std::string fs_encode(py::handle str) {
         // Every file-system encoding writes ASCII as ASCII: the str's own bytes serve.
         return {reinterpret_cast<const char *>(PyUnicode_1BYTE_DATA(raw)), static_cast<size_t>(PyUnicode_GET_LENGTH(raw))};
     }
-    const auto bytes = made<py::bytes>(PyUnicode_EncodeFSDefault(raw));
-    return {PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr()))};
+    return std::string(bytes_view(made<py::bytes>(PyUnicode_EncodeFSDefault(raw))));
 }
 
 py::str fs_decode(std::string_view bytes) {

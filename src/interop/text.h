@@ -11,6 +11,10 @@
 
 namespace vantrel {
 
+// The contents of a bytes or bytearray object, borrowed: valid while the object lives and, for
+// a bytearray, until Python code next runs.
+std::string_view bytes_view(pybind11::handle bytes_or_bytearray);
+
 // A Python str from UTF-8 bytes, decoded strictly: bytes that are not UTF-8 raise the
 // interpreter's own UnicodeDecodeError (carried by error_already_set).
 pybind11::str decode_utf8(std::string_view text);

@@ -28,10 +28,8 @@ struct type_caster<vantrel::pc::PathText> {
         PyObject *raw = source.ptr();
         if (PyUnicode_Check(raw)) {
             value.bytes = vantrel::fs_encode(source);
-        } else if (PyBytes_Check(raw)) {
-            value.bytes.assign(PyBytes_AS_STRING(raw), static_cast<size_t>(PyBytes_GET_SIZE(raw)));
-        } else if (PyByteArray_Check(raw)) {
-            value.bytes.assign(PyByteArray_AS_STRING(raw), static_cast<size_t>(PyByteArray_GET_SIZE(raw)));
+        } else if (PyBytes_Check(raw) || PyByteArray_Check(raw)) {
+            value.bytes = vantrel::bytes_view(source);
         } else {
             return false;
         }

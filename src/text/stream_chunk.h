@@ -63,11 +63,8 @@ private:
         if (!bytes) {
             throw error_already_set();
         }
-        PyObject *raw = bytes.ptr();
-        const bool is_bytes = PyBytes_Check(raw);
-        const char *data = is_bytes ? PyBytes_AS_STRING(raw) : PyByteArray_AS_STRING(raw);
-        const Py_ssize_t size = is_bytes ? PyBytes_GET_SIZE(raw) : PyByteArray_GET_SIZE(raw);
-        value = {std::move(bytes), {data, static_cast<size_t>(size)}};
+        const std::string_view view = vantrel::bytes_view(bytes);
+        value = {std::move(bytes), view};
         return true;
     }
 };

@@ -37,7 +37,7 @@ struct type_caster<vantrel::text::Utf8Text> {
             return true;
         }
         if (PyByteArray_Check(raw)) {
-            value.str = vantrel::decode_utf8({PyByteArray_AS_STRING(raw), static_cast<size_t>(PyByteArray_GET_SIZE(raw))});
+            value.str = vantrel::decode_utf8(vantrel::bytes_view(source));
             return true;
         }
         return false;
