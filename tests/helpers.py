@@ -1,10 +1,46 @@
-"""Assertions shared by the tests."""
+"""What the tests share: where things are, a fresh interpreter, and the shapes of native errors."""
 
 import contextlib
+import importlib
+import os
+import pathlib
 import re
 import resource
+import subprocess
+import sys
 
 import pytest
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+# The sanitizer run builds its own, instrumented probes elsewhere.
+PROBES = pathlib.Path(os.environ.get("VANTREL_PROBES") or ROOT / "build" / "probes")
+# Set by the sanitizer run, for the few checks that cannot hold under it.
+SANITIZED = bool(os.environ.get("VANTREL_SANITIZED"))
+
+
+def run_python(program, *args, cwd=None, check=True, env=None, preload=None):
+    """Run `program` (the text of a program, or a pathlib.Path naming its file) in a fresh
+    interpreter of this venv and return the finished process.  `env` adds to (or overrides)
+    this process's environment; `preload` is a library to add to LD_PRELOAD, after whatever is
+    preloaded already (the sanitizer's runtime must stay first)."""
+    env = {**os.environ, **(env or {})}
+    if preload:
+        env["LD_PRELOAD"] = ":".join(filter(None, [os.environ.get("LD_PRELOAD"), str(preload)]))
+    start = [str(program)] if isinstance(program, pathlib.Path) else ["-c", program]
+    result = subprocess.run([sys.executable, *start, *args], cwd=cwd, capture_output=True, text=True, env=env)
+    if check and result.returncode != 0:
+        raise AssertionError(f"subprocess failed ({result.returncode}):\n{result.stderr}")
+    return result
+
+
+def error_of(call, *args, expected=BaseException):
+    """The error that `call(*args)` raises, which must be an `expected`."""
+    try:
+        call(*args)
+    except expected as error:
+        return error
+    raise AssertionError(f"{call} raised no {expected.__name__}")
+
 
 HEADER = "\n--- C++ Native Stack Trace ---"
 FRAME = re.compile(r"\n  (.+ : \d+)")
@@ -27,6 +63,19 @@ def raises_native(message):
     assert message in str(info.value)
 
 
+# One native error per module, each raised through a bound call of that module (`m`).
+TRIGGERS = {
+    "vantrel.pc._pc": "m._Path(type('Odd', (), {'path': 3})())",
+    "vantrel.time._time": "m.TimeStamp(0, 'UTC') == 10**400",
+    "vantrel.text.quelm": "m.UnconsumingIO('abc').read(-1)",
+}
+
+
+def trigger(module):
+    """Raise the native error that TRIGGERS names for `module`."""
+    exec(TRIGGERS[module], {"m": importlib.import_module(module)})
+
+
 class Raising:
     """An object whose own conversions all raise `error`: to a number (__float__, __index__,
     __int__), to a truth value (__bool__) and to a buffer (__buffer__)."""
@@ -40,12 +89,14 @@ class Raising:
     __float__ = __index__ = __int__ = __bool__ = __buffer__ = _raise
 
 
-# One native error per module, each raised through a bound call of that module (`m`).
-TRIGGERS = {
-    "vantrel.pc._pc": "m._Path(type('Odd', (), {'path': 3})())",
-    "vantrel.time._time": "m.TimeStamp(0, 'UTC') == 10**400",
-    "vantrel.text.quelm": "m.UnconsumingIO('abc').read(-1)",
-}
+class FsPath:
+    """An os.PathLike that only knows __fspath__."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __fspath__(self):
+        return self.value
 
 
 def rss_kib():

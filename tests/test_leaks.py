@@ -10,7 +10,7 @@ import types
 import pytest
 import pytz
 
-from helpers import Raising, rss_kib
+from helpers import Raising, error_of, rss_kib
 from vantrel.pc import _Path, loc
 from vantrel.text import UnconsumingIO
 from vantrel.time import Stopwatch, TimeStamp, Timeout
@@ -51,16 +51,8 @@ class Broken:
 
 
 def fails(call, error):
-    """`call`, expected to raise `error`."""
-
-    def run():
-        try:
-            call()
-        except error:
-            return
-        raise AssertionError(f"{call} did not raise {error}")
-
-    return run
+    """A case: `call`, which must raise `error`."""
+    return lambda: error_of(call, expected=error)
 
 
 def location_without_path_class():
@@ -68,7 +60,7 @@ def location_without_path_class():
     saved = sys.modules["vantrel.pc.Path"]
     sys.modules["vantrel.pc.Path"] = STUB_PATH_MODULE
     try:
-        fails(lambda: loc.temp, TypeError)()
+        error_of(lambda: loc.temp, expected=TypeError)
     finally:
         sys.modules["vantrel.pc.Path"] = saved
 

@@ -1,7 +1,7 @@
 """loc and _loc: the temporary, script and cache locations, made by the package's Path class."""
 
 import os
-import subprocess
+import pathlib
 import sys
 import tempfile
 import types
@@ -218,7 +218,7 @@ def test_cache_errors_pass_unchanged(monkeypatch):
         loc.cache
 
 
-def test_script_and_cache_of_a_program(tmp_path):
+def test_script_and_cache_of_a_program(python, tmp_path):
     tool = tmp_path / "tool"
     tool.mkdir()
     (tool / "run.py").write_text(
@@ -228,8 +228,7 @@ def test_script_and_cache_of_a_program(tmp_path):
         "print(loc.cache.path, os.path.isdir(loc.cache.path))\n"
     )
     # Started from elsewhere, so that the script's folder is not the working directory.
-    result = subprocess.run([sys.executable, "tool/run.py"], cwd=tmp_path, capture_output=True, text=True)
-    assert result.returncode == 0, result.stderr
+    result = python(pathlib.Path("tool/run.py"), cwd=tmp_path)
     # The first cache is made from the text before mkdir, when the folder was not yet there.
     assert result.stdout.splitlines() == [f"True {tool}/", f"{tool}/__pycache__ True"]
 

@@ -10,8 +10,7 @@ import pytest
 import _foreign
 import _probe
 import _probe_nodebug
-from conftest import PROBES, ROOT, SANITIZED, preload
-from helpers import HEADER, TRIGGERS, native_trace, rss_kib
+from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, rss_kib
 
 SOURCE = ROOT / "tests" / "probes" / "probe.cpp"
 
@@ -22,12 +21,6 @@ def site(name, source=SOURCE):
         if text.endswith((f"// throw site: {name}", f"// {name}")):
             return f"{source} : {number}"
     raise LookupError(name)
-
-
-def error_of(call, *args):
-    with pytest.raises(BaseException) as info:
-        call(*args)
-    return info.value
 
 
 def test_block_format_and_type():
@@ -157,7 +150,7 @@ def test_throws_that_no_frame_of_ours_catches_are_never_walked(python):
         "_probe.throw_and_catch()\n"
         "print(foreign, walks() - before)\n"
     )
-    out = python(code, str(PROBES), env={"LD_PRELOAD": preload(PROBES / "libcount_walks.so")}).stdout
+    out = python(code, str(PROBES), preload=PROBES / "libcount_walks.so").stdout
     assert out.split() == ["0", "1"]
 
 
@@ -254,13 +247,8 @@ def test_line_lookup_never_asks_a_debuginfod_server(python):
         "try: _probe.throw_runtime_error('x')\n"
         "except Exception as e: print(str(e).count(' : '))\n"
     )
-    import os
-    import subprocess
-    import sys
-
-    env = dict(os.environ, DEBUGINFOD_URLS=url)
-    out = subprocess.run([sys.executable, "-c", code, str(PROBES), url], env=env, capture_output=True, text=True)
-    assert int(out.stdout) > 0, out.stderr
+    out = python(code, str(PROBES), url, env={"DEBUGINFOD_URLS": url}).stdout
+    assert int(out) > 0
     with pytest.raises(TimeoutError):
         server.accept()
     server.close()

@@ -10,8 +10,7 @@ import subprocess
 
 import pytest
 
-from conftest import SANITIZED
-from helpers import Raising, raises_native, rss_kib
+from helpers import SANITIZED, FsPath, Raising, raises_native, rss_kib
 from vantrel.pc import Path, _Path
 
 
@@ -62,13 +61,6 @@ def test_sources_of_text(here):
     class AsPosix:
         def as_posix(self):
             return "docs/a.txt"
-
-    class FsPath:
-        def __init__(self, value):
-            self.value = value
-
-        def __fspath__(self):
-            return self.value
 
     entry = next(e for e in os.scandir(here) if e.name == "docs")
     cases = [
@@ -164,14 +156,6 @@ def test_each_attribute_is_read_once(here):
     with raises_native("Unable to cast"):
         _Path(Nested(20))
     assert reads == [20]
-
-
-class FsPath:
-    def __init__(self, value):
-        self.value = value
-
-    def __fspath__(self):
-        return self.value
 
 
 @pytest.fixture

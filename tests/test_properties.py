@@ -13,7 +13,7 @@ from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 from hypothesis.stateful import RuleBasedStateMachine, initialize, invariant, precondition, rule
 
-from helpers import HEADER
+from helpers import HEADER, FsPath
 from vantrel.pc import Path, _Path
 from vantrel.text import UnconsumingIO
 from vantrel.time import Stopwatch, TimeStamp, Timeout
@@ -43,16 +43,6 @@ def tree(tmp_path_factory):
 PIECES = st.sampled_from(["a", "b", "c", "f", "g", "x", ".", "..", "/", "//", "\\", "é", " ", "\x00", "a.TXT",
                           "\udcff"])  # a name byte that is not UTF-8, as os.listdir gives it
 RELATIVE = st.lists(PIECES, max_size=8).map("".join)
-
-
-class FsPath:
-    """An os.PathLike that only knows __fspath__."""
-
-    def __init__(self, value):
-        self.value = value
-
-    def __fspath__(self):
-        return self.value
 
 
 class WithPath:

@@ -4,9 +4,7 @@ import datetime
 import fractions
 import gc
 import operator
-import os
 import re
-import subprocess
 import sys
 import textwrap
 import types
@@ -16,8 +14,7 @@ import pytest
 import pytz
 
 import vantrel.time
-from conftest import PROBES, SANITIZED, preload
-from helpers import Raising, raises_native, rss_kib
+from helpers import PROBES, SANITIZED, Raising, raises_native, rss_kib
 from vantrel.time import Stopwatch, TimeStamp, Timeout, _time
 
 NAN = float("nan")
@@ -53,13 +50,11 @@ if time.monotonic_ns() != 123:
 
 
 @pytest.fixture
-def on_fake_clock():
+def on_fake_clock(python):
     """Run code in a fresh interpreter whose monotonic clock reads only what `at(seconds)` or
     `at_ns(nanoseconds)` last set; the code asserts for itself."""
     def run(code):
-        env = dict(os.environ, LD_PRELOAD=preload(PROBES / "libfake_clock.so"))
-        result = subprocess.run([sys.executable, "-c", CLOCK_PRELUDE + textwrap.dedent(code)],
-                                env=env, capture_output=True, text=True)
+        result = python(CLOCK_PRELUDE + textwrap.dedent(code), check=False, preload=PROBES / "libfake_clock.so")
         if result.returncode == 77:
             pytest.skip("the monotonic clock cannot be interposed here")
         assert result.returncode == 0, result.stderr
