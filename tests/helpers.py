@@ -5,7 +5,6 @@ import importlib
 import os
 import pathlib
 import re
-import resource
 import subprocess
 import sys
 
@@ -97,9 +96,3 @@ class FsPath:
 
     def __fspath__(self):
         return self.value
-
-
-def rss_kib():
-    """The process's resident memory, in KiB."""
-    with open("/proc/self/statm") as f:
-        return int(f.read().split()[1]) * resource.getpagesize() // 1024

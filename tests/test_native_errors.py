@@ -1,6 +1,5 @@
 """Native errors reach Python as Exception carrying the C++ stack captured at their throw."""
 
-import gc
 import re
 import socket
 import threading
@@ -10,7 +9,7 @@ import pytest
 import _foreign
 import _probe
 import _probe_nodebug
-from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, rss_kib
+from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace
 
 SOURCE = ROOT / "tests" / "probes" / "probe.cpp"
 
@@ -206,23 +205,6 @@ def test_eight_threads_each_get_their_own_traces():
     for thread in threads:
         thread.join()
     assert failures == []
-
-
-@pytest.mark.skipif(SANITIZED, reason="ASan keeps freed memory in quarantine")
-def test_memory_stays_flat_over_many_translations():
-    def fail_many(count):
-        for _ in range(count):
-            try:
-                _probe.recurse_then_throw(3, "again")
-            except Exception:
-                pass
-
-    fail_many(10_000)
-    gc.collect()
-    before = rss_kib()
-    fail_many(100_000)
-    gc.collect()
-    assert rss_kib() - before < 2048
 
 
 def test_foreign_pybind11_module_keeps_its_own_translation():

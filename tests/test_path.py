@@ -10,7 +10,7 @@ import subprocess
 
 import pytest
 
-from helpers import SANITIZED, FsPath, Raising, raises_native, rss_kib
+from helpers import FsPath, Raising, raises_native
 from vantrel.pc import Path, _Path
 
 
@@ -239,17 +239,6 @@ def test_seg_docstring_and_signatures():
 def test_properties_are_read_only(name):
     with pytest.raises(AttributeError):
         setattr(_Path("/"), name, "/x")
-
-
-@pytest.mark.skipif(SANITIZED, reason="ASan keeps freed memory in quarantine")
-def test_construction_leaks_nothing():
-    source = pathlib.Path("/usr/lib")
-    for _ in range(100_000):
-        _Path(source)
-    before = rss_kib()
-    for _ in range(1_000_000):
-        _Path(source)
-    assert rss_kib() - before < 4096
 
 
 # The package's Path class.

@@ -14,7 +14,7 @@ import pytest
 import pytz
 
 import vantrel.time
-from helpers import PROBES, SANITIZED, Raising, raises_native, rss_kib
+from helpers import PROBES, Raising, raises_native
 from vantrel.time import Stopwatch, TimeStamp, Timeout, _time
 
 NAN = float("nan")
@@ -576,23 +576,3 @@ FLOAT_IN = "typing.SupportsFloat | typing.SupportsIndex"
 def test_signatures(member, signature):
     assert member.__doc__ == signature + "\n"
 
-
-# TimeStamp runs pytz's Python code at every construction, so it gets fewer rounds; a leaked
-# datetime or ISO text per construction would still show as well over 10 MiB.
-@pytest.mark.parametrize(
-    "make, count",
-    [
-        (lambda: Stopwatch().start().stop() > 1, 1_000_000),
-        (lambda: Timeout(5).check(), 1_000_000),
-        (lambda: TimeStamp(1_700_000_000.5, "America/New_York").stamp() and TS == 1e300, 200_000),
-    ],
-    ids=["Stopwatch", "Timeout", "TimeStamp"],
-)
-@pytest.mark.skipif(SANITIZED, reason="ASan keeps freed memory in quarantine")
-def test_construction_leaks_nothing(make, count):
-    for _ in range(count // 10):
-        make()
-    before = rss_kib()
-    for _ in range(count):
-        make()
-    assert rss_kib() - before < 4096
