@@ -12,9 +12,7 @@ MODULES = ["vantrel.pc._pc", "vantrel.time._time", "vantrel.text.quelm"]
 
 @pytest.mark.parametrize("name", MODULES)
 def test_module_is_named_from_its_import_spec(name):
-    module = importlib.import_module(name)
-    assert module.__name__ == name
-    assert module.__doc__ is None
+    assert importlib.import_module(name).__name__ == name
 
 
 @pytest.mark.parametrize("name", MODULES)

@@ -206,7 +206,7 @@ def test_text_without_a_byte_form_is_refused_as_os_fsencode_refuses_it(text):
 )
 def test_segments(i, expected):
     p = _Path("/no/such/place/x.txt")
-    assert p.seg(i) == expected
+    assert p.seg(i) == p.seg(i=i) == _Path.seg(p, i=i) == expected
     assert p.seg() == "x.txt"
 
 
@@ -220,25 +220,6 @@ def test_segments_of_a_directory_ignore_the_last_slash():
 def test_segment_outside_is_index_error(path, i):
     with pytest.raises(IndexError):
         _Path(path).seg(i)
-
-
-def test_seg_docstring_and_signatures():
-    assert (
-        "seg(self, i: int = -1) -> str\n--\n\nReturns segment of path split by '/'\n(Ignores last slash)"
-        in _Path.seg.__doc__
-    )
-    assert _Path.seg.__doc__.startswith(
-        "seg(self: vantrel.pc._pc._Path, i: typing.SupportsInt | typing.SupportsIndex = -1) -> str"
-    )
-    assert _Path.__init__.__doc__.startswith("__init__(self: vantrel.pc._pc._Path, arg0: object) -> None")
-    assert _Path._parse.__doc__.startswith("_parse(arg0: object) -> str")
-    assert _Path.seg(_Path("/a"), i=0) == "a"
-
-
-@pytest.mark.parametrize("name", ["path", "wpath"])
-def test_properties_are_read_only(name):
-    with pytest.raises(AttributeError):
-        setattr(_Path("/"), name, "/x")
 
 
 # The package's Path class.

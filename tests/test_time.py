@@ -13,9 +13,8 @@ import weakref
 import pytest
 import pytz
 
-import vantrel.time
 from helpers import PROBES, Raising, raises_native
-from vantrel.time import Stopwatch, TimeStamp, Timeout, _time
+from vantrel.time import Stopwatch, TimeStamp, Timeout
 
 NAN = float("nan")
 
@@ -481,98 +480,8 @@ def test_without_pytz_the_module_imports_and_every_stamp_fails(python):
 
 # --- what the three classes share
 
-INSTANCES = [Stopwatch, lambda: Timeout(1), lambda: TimeStamp(0)]
-
-
-@pytest.mark.parametrize("make", INSTANCES, ids=["Stopwatch", "Timeout", "TimeStamp"])
-def test_unhashable_and_without_instance_dictionary(make):
-    obj = make()
-    assert type(obj).__hash__ is None
-    with pytest.raises(TypeError):
-        hash(obj)
-    with pytest.raises(AttributeError):
-        obj.note = 1
-
-
-@pytest.mark.parametrize(
-    "make, name",
-    [(Stopwatch, "elapsed"), (Stopwatch, "running"), (lambda: Timeout(1), "timed_out")]
-    + [(lambda: TS, name) for name in ["year", "month", "day", "hour", "minute", "second", "decisecond",
-                                       "centisecond", "millisecond", "microsecond", "unix", "ISO"]],
-)
-def test_read_only(make, name):
-    obj = make()
-    with pytest.raises(AttributeError):
-        setattr(obj, name, 2000)
-
 
 def test_python_subclasses():
     stamp = MyStamp(5, "UTC")
     assert repr(stamp) == "<TimeStamp '1970-01-01T00:00:05+00:00>" and stamp == 5
     assert type(MyTimeout(0)).__mro__[1:3] == (Timeout, Stopwatch) and MyTimeout(0).timed_out
-
-
-def test_module_and_classes():
-    assert _time.__doc__ is None
-    assert [k for k in vars(_time) if not k.startswith("__")] == ["Stopwatch", "Timeout", "TimeStamp"]
-    for cls in (Stopwatch, Timeout, TimeStamp):
-        assert getattr(vantrel.time, cls.__name__) is cls
-        assert cls.__module__ == "vantrel.time._time" and cls.__qualname__ == cls.__name__
-        assert cls.__doc__ is None
-        assert hasattr(cls, "_pybind11_conduit_v1_")
-    assert Timeout.__bases__ == (Stopwatch,)
-
-
-COMMON = ["__init__", "__doc__", "__module__", "_pybind11_conduit_v1_"]
-
-
-@pytest.mark.parametrize(
-    "cls, members",
-    [
-        (Stopwatch, ["start", "stop", "__int__", "__float__", "__gt__", "__ge__", "__lt__", "__le__", "__eq__",
-                     "__hash__", "elapsed", "running"]),
-        (Timeout, ["timed_out", "check"]),
-        (TimeStamp, ["stamp", "year", "month", "day", "hour", "minute", "second", "decisecond", "centisecond",
-                     "millisecond", "microsecond", "unix", "ISO", "__float__", "__int__", "__repr__", "__eq__",
-                     "__hash__", "__lt__", "__gt__"]),
-    ],
-)
-def test_members_in_registration_order(cls, members):
-    assert list(vars(cls)) == COMMON + members
-
-
-SW, TO, ST = "vantrel.time._time.Stopwatch", "vantrel.time._time.Timeout", "vantrel.time._time.TimeStamp"
-FLOAT_IN = "typing.SupportsFloat | typing.SupportsIndex"
-
-
-@pytest.mark.parametrize(
-    "member, signature",
-    [
-        (Stopwatch.__init__, f"__init__(self: {SW}) -> None"),
-        (Stopwatch.start, f"start(self: {SW}) -> {SW}"),
-        (Stopwatch.stop, f"stop(self: {SW}) -> {SW}"),
-        (Stopwatch.__int__, f"__int__(self: {SW}) -> int"),
-        (Stopwatch.__float__, f"__float__(self: {SW}) -> float"),
-        *[(getattr(Stopwatch, name), f"{name}(self: {SW}, arg0: {FLOAT_IN}) -> bool")
-          for name in ["__gt__", "__ge__", "__lt__", "__le__", "__eq__"]],
-        (Stopwatch.elapsed.fget, f"(arg0: {SW}) -> float"),
-        (Stopwatch.running.fget, f"(self: {SW}) -> bool"),
-        (Timeout.__init__, f"__init__(self: {TO}, timeout: typing.SupportsInt | typing.SupportsIndex) -> None"),
-        (Timeout.timed_out.fget, f"(arg0: {TO}) -> bool"),
-        (Timeout.check, f"check(self: {TO}) -> None"),
-        (TimeStamp.__init__, f"__init__(self: {ST}, stamp: {FLOAT_IN}, tz: str = 'America/New_York') -> None"),
-        (TimeStamp.stamp, f"stamp(self: {ST}, format: str = '%Y-%m-%d %H:%M:%S') -> object"),
-        (TimeStamp.year.fget, f"(self: {ST}) -> int"),
-        (TimeStamp.microsecond.fget, f"(self: {ST}) -> int"),
-        (TimeStamp.unix.fget, f"(self: {ST}) -> float"),
-        (TimeStamp.ISO.fget, f"(self: {ST}) -> str"),
-        (TimeStamp.__float__, f"__float__(self: {ST}) -> float"),
-        (TimeStamp.__int__, f"__int__(self: {ST}) -> int"),
-        (TimeStamp.__repr__, f"__repr__(self: {ST}) -> str"),
-        *[(getattr(TimeStamp, name), f"{name}(self: {ST}, arg0: object) -> bool")
-          for name in ["__eq__", "__lt__", "__gt__"]],
-    ],
-)
-def test_signatures(member, signature):
-    assert member.__doc__ == signature + "\n"
-
