@@ -9,6 +9,8 @@ import subprocess
 import sys
 
 import pytest
+from hypothesis import HealthCheck, settings
+from hypothesis import strategies as st
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 # The sanitizer run builds its own, instrumented probes elsewhere.
@@ -52,6 +54,14 @@ def native_trace(error):
     return FRAME.findall(text[text.index("\n", len(HEADER)) :])
 
 
+def throw_site(name, source=ROOT / "tests" / "probes" / "probe.cpp"):
+    """The frame line of a probe source's line marked "throw site: <name>" (or "<name>" alone)."""
+    for number, text in enumerate(source.read_text().splitlines(), 1):
+        if text.endswith((f"// throw site: {name}", f"// {name}")):
+            return f"{source} : {number}"
+    raise LookupError(name)
+
+
 @contextlib.contextmanager
 def raises_native(message):
     """Expect a native C++ error: a plain Exception whose block carries `message`."""
@@ -88,6 +98,25 @@ class Raising:
     __float__ = __index__ = __int__ = __bool__ = __buffer__ = _raise
 
 
+class IndexOnly:
+    def __index__(self):
+        return 7
+
+
+class IntOnly:
+    def __int__(self):
+        return 7
+
+
+class FloatOnly:
+    def __float__(self):
+        return 2.5
+
+
+class MyFloat(float):
+    pass
+
+
 class FsPath:
     """An os.PathLike that only knows __fspath__."""
 
@@ -96,3 +125,10 @@ class FsPath:
 
     def __fspath__(self):
         return self.value
+
+
+# Generated inputs: few, varied examples, since many of them call into the interpreter's os.path
+# and the file system.
+FAST = settings(max_examples=150, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+# Any code point, lone surrogates included (they have no UTF-8 form).
+ANY_TEXT = st.text(st.characters(exclude_categories=()), max_size=30)

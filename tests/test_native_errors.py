@@ -2,25 +2,13 @@
 
 import re
 import socket
-import threading
 
 import pytest
 
 import _foreign
 import _probe
 import _probe_nodebug
-from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace
-
-SOURCE = ROOT / "tests" / "probes" / "probe.cpp"
-
-
-def site(name, source=SOURCE):
-    """The line of a probe source marked "throw site: <name>" (or "<name>" alone)."""
-    for number, text in enumerate(source.read_text().splitlines(), 1):
-        if text.endswith((f"// throw site: {name}", f"// {name}")):
-            return f"{source} : {number}"
-    raise LookupError(name)
-
+from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, throw_site
 
 def test_block_format_and_type():
     error = error_of(_probe.throw_runtime_error, "boom")
@@ -28,7 +16,7 @@ def test_block_format_and_type():
     text = str(error)
     assert text.startswith(HEADER + "boom\n\n  ")
     assert re.fullmatch(re.escape(HEADER) + r"boom\n(\n  [^\n]+ : \d+)+", text)
-    assert native_trace(error)[0] == site("runtime_error")
+    assert native_trace(error)[0] == throw_site("runtime_error")
 
 
 @pytest.mark.parametrize("narrower", [RuntimeError, ValueError])
@@ -44,13 +32,13 @@ def test_narrower_handlers_do_not_catch_it(narrower):
 def test_value_outside_std_exception():
     text = str(error_of(_probe.throw_unknown))
     assert text.startswith(HEADER + "Unknown Exception Type\n\n  ")
-    assert native_trace(text)[0] == site("unknown")
+    assert native_trace(text)[0] == throw_site("unknown")
 
 
 def test_every_frame_of_the_throwing_code_innermost_first():
     trace = native_trace(error_of(_probe.recurse_then_throw, 6, "deep"))
-    assert trace[7] != site("recursion")
-    assert trace[:7] == [site("runtime_error"), site("deepest")] + [site("recursion")] * 5
+    assert trace[7] != throw_site("recursion")
+    assert trace[:7] == [throw_site("runtime_error"), throw_site("deepest")] + [throw_site("recursion")] * 5
     assert not any("native/" in line for line in trace)
 
 
@@ -60,19 +48,19 @@ def test_python_errors_pass_unchanged_and_leave_no_trace_behind():
 
     error = error_of(_probe.call, callback)
     assert type(error) is KeyError and error.args == ("from Python",)
-    assert native_trace(error_of(_probe.throw_unknown))[0] == site("unknown")
+    assert native_trace(error_of(_probe.throw_unknown))[0] == throw_site("unknown")
 
 
 def test_natively_caught_throw_does_not_leak_into_the_next_error():
     _probe.throw_and_catch()
-    assert native_trace(error_of(_probe.throw_unknown))[0] == site("unknown")
+    assert native_trace(error_of(_probe.throw_unknown))[0] == throw_site("unknown")
 
 
 @pytest.mark.parametrize("call", [_probe.rethrow, _probe.rethrow_exception_ptr])
 def test_rethrow_keeps_the_first_throw_site(call):
     error = error_of(call, "again")
     assert str(error).startswith(HEADER + "again\n")
-    assert native_trace(error)[0] == site("runtime_error")
+    assert native_trace(error)[0] == throw_site("runtime_error")
 
 
 def test_rethrow_of_an_exception_caught_outside_our_module_is_traced_from_the_rethrow():
@@ -81,7 +69,7 @@ def test_rethrow_of_an_exception_caught_outside_our_module_is_traced_from_the_re
     _probe.throw_and_catch()
     error = error_of(_probe.rethrow_from_library, "theirs")
     assert str(error).startswith(HEADER + "theirs\n")
-    assert native_trace(error)[0] == site("rethrow site", ROOT / "tests" / "probes" / "rethrower.cpp")
+    assert native_trace(error)[0] == throw_site("rethrow site", ROOT / "tests" / "probes" / "rethrower.cpp")
 
 
 def test_error_translated_while_another_unwinds_keeps_both_traces():
@@ -94,9 +82,9 @@ def test_error_translated_while_another_unwinds_keeps_both_traces():
             inner.append(str(error))
 
     outer = error_of(_probe.throw_while_unwinding_calls, during_unwinding, "outer")
-    assert native_trace(inner[0])[0] == site("unknown")
+    assert native_trace(inner[0])[0] == throw_site("unknown")
     assert str(outer).startswith(HEADER + "outer\n")
-    assert native_trace(outer)[:2] == [site("runtime_error"), site("outer")]
+    assert native_trace(outer)[:2] == [throw_site("runtime_error"), throw_site("outer")]
 
 
 def test_thirty_errors_in_flight_at_once_each_keep_their_own_trace():
@@ -116,14 +104,14 @@ def test_thirty_errors_in_flight_at_once_each_keep_their_own_trace():
     assert [level for level, _ in errors] == list(range(1, 31))
     for level, error in errors:
         assert str(error).startswith(HEADER + f"level {level}\n")
-        assert native_trace(error)[:2] == [site("runtime_error"), site("outer")]
+        assert native_trace(error)[:2] == [throw_site("runtime_error"), throw_site("outer")]
 
 
 def test_exception_carried_from_a_native_thread_is_traced_from_its_rethrow():
     _probe.throw_and_catch()
     error = error_of(_probe.throw_on_worker, "worker")
     assert str(error).startswith(HEADER + "worker\n")
-    assert native_trace(error)[0] == site("worker rethrow")
+    assert native_trace(error)[0] == throw_site("worker rethrow")
 
 
 def test_static_runtime_library_never_gets_another_exceptions_trace():
@@ -178,33 +166,6 @@ def test_probe_without_line_information_leaves_no_line_of_its_own():
     assert "probe.cpp" not in text
     # The instrumented link may keep the copy of pybind11's dispatcher from native/, which has lines.
     assert SANITIZED or "pybind11" not in text
-
-
-def test_eight_threads_each_get_their_own_traces():
-    failures = []
-
-    def hammer(depth):
-        for i in range(1000):
-            message = f"depth {depth} round {i}"
-            try:
-                _probe.recurse_then_throw(depth, message)
-            except Exception as error:
-                trace = native_trace(error)
-                ok = (
-                    type(error) is Exception
-                    and str(error).startswith(HEADER + message + "\n\n  ")
-                    and trace[: depth + 1] == [site("runtime_error"), site("deepest")] + [site("recursion")] * (depth - 1)
-                    and trace[depth + 1] != site("recursion")
-                )
-                if not ok:
-                    failures.append(str(error))
-
-    threads = [threading.Thread(target=hammer, args=(depth,)) for depth in range(2, 10)]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    assert failures == []
 
 
 def test_foreign_pybind11_module_keeps_its_own_translation():

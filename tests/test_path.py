@@ -1,4 +1,5 @@
-"""_Path: normalisation, inputs, text forms and segments; the package's Path class."""
+"""_Path: normalisation, inputs, text forms and segments; the package's Path class; invariants
+that hold for any input, checked on generated ones.  Their live queries: test_path_queries.py."""
 
 import concurrent.futures
 import copy
@@ -9,8 +10,10 @@ import pickle
 import subprocess
 
 import pytest
+from hypothesis import given
+from hypothesis import strategies as st
 
-from helpers import FsPath, Raising, raises_native
+from helpers import ANY_TEXT, FAST, FsPath, Raising, raises_native
 from vantrel.pc import Path, _Path
 
 
@@ -437,3 +440,96 @@ def test_paths_go_to_a_worker_process(tmp_path):
     with concurrent.futures.ProcessPoolExecutor(1, mp_context=context) as pool:
         assert list(pool.map(repr, paths)) == [repr(p) for p in paths]
         assert list(pool.map(copy.copy, paths)) == paths
+
+
+# --- any input
+
+
+@pytest.fixture(scope="module")
+def tree(tmp_path_factory):
+    """A small tree to name: directories a, a/b, c and the files f and a/g."""
+    root = tmp_path_factory.mktemp("tree")
+    (root / "a" / "b").mkdir(parents=True)
+    (root / "c").mkdir()
+    (root / "f").write_text("file")
+    (root / "a" / "g").write_text("file")
+    return str(root)
+
+
+# Relative texts built from the tree's names and the pieces that normalisation must handle.
+PIECES = st.sampled_from(["a", "b", "c", "f", "g", "x", ".", "..", "/", "//", "\\", "é", " ", "\x00", "a.TXT",
+                          "\udcff"])  # a name byte that is not UTF-8, as os.listdir gives it
+RELATIVE = st.lists(PIECES, max_size=8).map("".join)
+
+
+class WithPath:
+    """Any object with a `path` attribute, as os.DirEntry and _Path have."""
+
+    def __init__(self, value):
+        self.path = value
+
+
+def forms(text):
+    """The same path as every kind of input that names it."""
+    raw = os.fsencode(text)
+    return [text, raw, bytearray(raw), FsPath(text), FsPath(raw), WithPath(text), pathlib.PurePosixPath(text)]
+
+
+def documented_failure(error):
+    """The one error _Path may raise for an input of the kinds generated here: text that has no
+    byte form (a lone surrogate outside the escapes) is refused as os.fsencode refuses it."""
+    return isinstance(error, UnicodeEncodeError)
+
+
+def check_path(p):
+    text = p.path
+    assert text.startswith("/") and "//" not in text
+    assert text.endswith("/") == os.path.isdir(text)
+    assert p.wpath == text.replace("/", "\\")
+    assert str(p) == repr(p) == text
+    assert _Path(text).path == text == _Path(os.fsencode(text)).path
+    parts = [part for part in text.split("/") if part]
+    assert [p.seg(i) for i in range(len(parts))] == parts
+    if parts:
+        assert p.seg(-1) == parts[-1]
+    with pytest.raises(IndexError):
+        p.seg(len(parts))
+
+
+@FAST
+@given(relative=RELATIVE)
+def test_every_form_of_one_path_normalises_alike(tree, relative):
+    made = [_Path(form) for form in forms(tree + "/" + relative)]
+    for p in made:
+        check_path(p)
+    assert len({p.path for p in made}) == 1
+    assert _Path._parse(os.fsencode(relative)) == _Path(relative).path
+
+
+@FAST
+@given(source=st.one_of(ANY_TEXT, st.binary(max_size=30), ANY_TEXT.map(FsPath), st.binary(max_size=30).map(FsPath),
+                        ANY_TEXT.map(pathlib.PurePosixPath), st.integers(), st.floats(), st.none()))
+def test_any_input_is_a_normal_path_or_a_documented_error(source):
+    try:
+        p = _Path(source)
+    except Exception as error:  # noqa: BLE001  (the point is which errors arrive)
+        assert documented_failure(error), repr(error)
+        return
+    check_path(p)
+    assert _Path(p).path == p.path
+
+
+@FAST
+@given(relative=RELATIVE)
+def test_the_package_path_is_the_value_of_its_text(tree, relative):
+    text = tree + "/" + relative
+    made = [Path(form) for form in forms(text)]
+    p = made[0]
+    assert all(q == p for q in made) and len(set(made)) == 1
+    assert p == _Path(text) and p.path == os.fspath(p)
+    assert Path(tree) / relative == Path(tree).child(os.fsencode(relative)) == p
+    assert eval(repr(p)) == pickle.loads(pickle.dumps(p)) == p
+    if p.path == "/":
+        assert p.parent == p
+    else:
+        assert p.parent / p.seg() == p

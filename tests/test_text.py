@@ -1,4 +1,5 @@
-"""UnconsumingIO: reads that do not consume, sizes, what streams yield, the write overloads."""
+"""UnconsumingIO: reads that do not consume, sizes, what streams yield, the write overloads; a
+model of any sequence of reads, writes and stream results."""
 
 import array
 import decimal
@@ -8,8 +9,11 @@ import sys
 import weakref
 
 import pytest
+from hypothesis import settings
+from hypothesis import strategies as st
+from hypothesis.stateful import RuleBasedStateMachine, initialize, invariant, precondition, rule
 
-from helpers import Raising, raises_native
+from helpers import ANY_TEXT, HEADER, Raising, raises_native
 from vantrel.text import UnconsumingIO
 
 CAST_NONE = (
@@ -422,3 +426,143 @@ def test_python_code_reading_the_same_object_during_a_read():
     assert wrapper.read(0) == ""
     assert wrapper.read(Size()) == "innerouterxxxxx"
     assert len(wrapper.read()) == 10 + 20 * 4096
+
+
+# --- any sequence of reads, writes and stream results
+
+
+class Scripted:
+    """A stream whose read() gives the scripted results one per call (raising those that are
+    exceptions), then empty text; it records what it wrote."""
+
+    def __init__(self):
+        self.script = []
+        self.written = []
+
+    def read(self):
+        result = self.script.pop(0) if self.script else ""
+        if isinstance(result, BaseException):
+            raise result
+        return result
+
+    def write(self, text):
+        self.written.append(text)
+
+
+def held_bytes(result):
+    """What a stream result adds to the buffer, or None when it holds no data."""
+    if isinstance(result, str):
+        for handler in ("strict", "surrogateescape", "surrogatepass"):
+            try:
+                return result.encode("utf-8", handler)
+            except UnicodeEncodeError:
+                pass
+    if isinstance(result, (bytes, bytearray)):
+        return bytes(result)
+    return None
+
+
+CHUNKS = st.one_of(
+    ANY_TEXT,
+    st.binary(max_size=12),
+    st.binary(max_size=12).map(bytearray),
+    st.sampled_from([None, 7, ValueError("closed"), "é", "\u4e0a", b"\xff"]),
+)
+SIZES = st.one_of(st.none(), st.integers(0, 40), st.booleans(), st.sampled_from([-1, 2.0, "3", 2**64 - 1, 2**64]))
+
+
+def expected_read(buffer, size):
+    """The bytes read(size) answers from `buffer`, or the type of error it raises."""
+    if size is None:
+        return buffer
+    if isinstance(size, float) or not isinstance(size, int) or not 0 <= size < 2**64:
+        return Exception
+    return buffer[:size]
+
+
+class UnconsumingModel(RuleBasedStateMachine):
+    """Reads, writes and streams in any order against a model of the buffer."""
+
+    @initialize()
+    def make(self):
+        self.stream = Scripted()
+        self.io = UnconsumingIO(self.stream)
+        self.buffer = b""
+        self.written = []
+
+    @rule(chunks=st.lists(CHUNKS, max_size=3))
+    def stream_yields(self, chunks):
+        self.stream.script.extend(chunks)
+
+    @rule(size=SIZES)
+    def read(self, size):
+        pending = self.stream.script[0] if self.stream.script else ""
+        try:
+            result = self.io.read(size)
+        except UnicodeDecodeError:
+            result = UnicodeDecodeError
+        except ValueError as error:
+            assert error is pending  # the stream's own error, unchanged; nothing was taken
+            return
+        except Exception as error:  # noqa: BLE001  (a native cast error of the result or the size)
+            assert str(error).startswith(HEADER + "Unable to cast Python instance of type"), str(error)
+            result = Exception
+        taken = held_bytes(pending)
+        if taken is None:
+            assert result is Exception  # the result held no data: the buffer is unchanged
+            return
+        self.buffer += taken
+        expected = expected_read(self.buffer, size)
+        if expected is Exception:
+            assert result is Exception
+            return
+        try:
+            expected = expected.decode()
+        except UnicodeDecodeError:
+            expected = UnicodeDecodeError
+        assert result == expected
+
+    @rule(text=ANY_TEXT)
+    def write_text(self, text):
+        try:
+            text.encode()
+        except UnicodeEncodeError:
+            with pytest.raises(TypeError):
+                self.io.write(text)
+            return
+        self.io.write(text)
+        self.written.append(text)
+
+    @rule(data=st.one_of(st.binary(max_size=12), st.binary(max_size=12).map(bytearray)))
+    def write_bytes(self, data):
+        try:
+            text = bytes(data).decode()
+        except UnicodeDecodeError:
+            with pytest.raises(UnicodeDecodeError):
+                self.io.write(data)
+            return
+        self.io.write(data)
+        self.written.append(text)
+
+    @precondition(lambda self: not self.stream.script)
+    @rule(size=st.integers(0, 60))
+    def read_is_a_prefix_of_read_all(self, size):
+        """With nothing more to come, read(n) is the first n bytes of read()."""
+        try:
+            whole = self.io.read().encode()
+        except UnicodeDecodeError:
+            return
+        assert whole == self.buffer  # everything yielded is still there, in order
+        try:
+            assert self.io.read(size).encode() == whole[:size]
+        except UnicodeDecodeError:
+            with pytest.raises(UnicodeDecodeError):
+                whole[:size].decode()
+
+    @invariant()
+    def writes_reach_the_stream_and_only_it(self):
+        assert self.stream.written == self.written
+
+
+TestUnconsumingIO = UnconsumingModel.TestCase
+TestUnconsumingIO.settings = settings(max_examples=150, stateful_step_count=20, deadline=None)

@@ -1,4 +1,5 @@
-"""Eight Python threads using every class at once: no crash, no deadlock, only documented results."""
+"""Eight Python threads at once: using every class, no crash, no deadlock, only documented
+results; throwing native errors, each with its own trace."""
 
 import datetime
 import io
@@ -15,7 +16,7 @@ import pytest
 import pytz
 
 import _probe
-from helpers import HEADER, ROOT, TRIGGERS, error_of, native_trace, trigger
+from helpers import HEADER, ROOT, TRIGGERS, error_of, native_trace, throw_site, trigger
 from vantrel.pc import _Path
 from vantrel.text import UnconsumingIO
 from vantrel.time import Stopwatch, TimeStamp, Timeout
@@ -176,3 +177,32 @@ def test_eight_threads_use_every_class_at_once(tmp_path, short_switches):
     # the other order than the stream gave them out: its lock is released before it returns.)
     held = re.findall(r"<\d+>", hammer.over_tokens.read())
     assert sorted(held) == sorted(hammer.tokens.given) and hammer.tokens.given
+
+
+def test_eight_threads_each_get_their_own_traces():
+    failures = []
+    thrown, deepest, recursion = (throw_site(name) for name in ("runtime_error", "deepest", "recursion"))
+
+    def hammer(depth):
+        innermost = [thrown, deepest] + [recursion] * (depth - 1)
+        for i in range(1000):
+            message = f"depth {depth} round {i}"
+            try:
+                _probe.recurse_then_throw(depth, message)
+            except Exception as error:
+                trace = native_trace(error)
+                ok = (
+                    type(error) is Exception
+                    and str(error).startswith(HEADER + message + "\n\n  ")
+                    and trace[: depth + 1] == innermost
+                    and trace[depth + 1] != recursion
+                )
+                if not ok:
+                    failures.append(str(error))
+
+    threads = [threading.Thread(target=hammer, args=(depth,)) for depth in range(2, 10)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert failures == []

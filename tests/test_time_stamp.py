@@ -1,272 +1,29 @@
-"""vantrel.time: Stopwatch, Timeout and TimeStamp."""
+"""TimeStamp: the fields, text forms and conversions of a moment in a zone, its comparisons, the
+errors of pytz and datetime it passes on; its fields against datetime's for generated moments."""
 
 import datetime
 import fractions
 import gc
+import math
 import operator
 import re
 import sys
-import textwrap
 import types
 import weakref
 
 import pytest
 import pytz
+from hypothesis import given
+from hypothesis import strategies as st
 
-from helpers import PROBES, Raising, raises_native
-from vantrel.time import Stopwatch, TimeStamp, Timeout
+from helpers import FAST, FloatOnly, IndexOnly, MyFloat, Raising, raises_native
+from vantrel.time import Stopwatch, TimeStamp
 
 NAN = float("nan")
 
 
-class MyStopwatch(Stopwatch):
-    pass
-
-
-class MyTimeout(Timeout):
-    pass
-
-
 class MyStamp(TimeStamp):
     pass
-
-
-# --- the monotonic clock under the test's control
-
-CLOCK_PRELUDE = """
-import ctypes
-from vantrel.time import Stopwatch, Timeout
-_now = ctypes.c_int64.in_dll(ctypes.CDLL(None), "vantrel_fake_clock_ns")
-def at(seconds):
-    _now.value = round(seconds * 1e9)
-def at_ns(nanoseconds):
-    _now.value = nanoseconds
-import time
-at_ns(123)
-if time.monotonic_ns() != 123:
-    raise SystemExit(77)
-"""
-
-
-@pytest.fixture
-def on_fake_clock(python):
-    """Run code in a fresh interpreter whose monotonic clock reads only what `at(seconds)` or
-    `at_ns(nanoseconds)` last set; the code asserts for itself."""
-    def run(code):
-        result = python(CLOCK_PRELUDE + textwrap.dedent(code), check=False, preload=PROBES / "libfake_clock.so")
-        if result.returncode == 77:
-            pytest.skip("the monotonic clock cannot be interposed here")
-        assert result.returncode == 0, result.stderr
-
-    return run
-
-
-def test_stopwatch_through_its_states(on_fake_clock):
-    on_fake_clock("""
-        at(100)
-        sw = Stopwatch()
-        assert (sw.running, sw.elapsed, float(sw), int(sw)) == (False, -1.0, -1.0, -1)
-        assert sw == -1 and not sw > 0
-        assert sw.stop() is sw                       # stopped without a start
-        at(105)
-        assert (sw.running, sw.elapsed) == (False, -1.0)
-        assert sw.start() is sw
-        assert (sw.running, sw.elapsed) == (True, 0.0)
-        at(107.5)
-        assert (sw.elapsed, float(sw), int(sw)) == (2.5, 2.5, 2)
-        sw.stop()
-        at(200)
-        assert (sw.running, sw.elapsed) == (False, 2.5)  # frozen
-        sw.stop()
-        assert sw.elapsed == 95.0                    # a second stop moves the end
-        sw.start()
-        at(201.25)
-        assert (sw.running, sw.elapsed) == (True, 1.25)  # restarted from zero
-    """)
-
-
-def test_clock_reading_is_nanoseconds_divided_by_1e9(on_fake_clock):
-    on_fake_clock("""
-        at_ns(0)
-        sw = Stopwatch().start()
-        at_ns(3)
-        assert sw.stop().elapsed == 3 / 1e9 != 3 * 1e-9
-    """)
-
-
-def test_int_truncates_toward_zero_and_stays_exact_beyond_32_bits(on_fake_clock):
-    on_fake_clock("""
-        at(0)
-        sw = Stopwatch().start()
-        for seconds, expected in [(2.9, 2), (2**31 - 0.5, 2**31 - 1), (2**31 + 0.5, 2**31),
-                                  (5e9, 5_000_000_000)]:
-            at(seconds)
-            assert int(sw) == expected, (seconds, int(sw))
-        at(10)
-        sw.start()
-        at(7.5)                                      # a reading below the start
-        assert int(sw) == -2
-    """)
-
-
-def test_stopwatch_comparisons(on_fake_clock):
-    on_fake_clock("""
-        at(0)
-        sw = Stopwatch().start()
-        at(2.5)
-        assert sw > 2 and sw >= 2.5 and sw <= 2.5 and sw < 3 and sw == 2.5 and sw != 3
-        assert not (sw > 2.5 or sw < 2.5 or sw == 2 or sw != 2.5)
-        nan = float("nan")
-        assert not (sw > nan or sw >= nan or sw < nan or sw <= nan or sw == nan) and sw != nan
-        new = Stopwatch()
-        assert sw > new and new < sw and new == Stopwatch() and 3 > sw
-    """)
-
-
-def test_timeout_limit_is_inclusive(on_fake_clock):
-    on_fake_clock("""
-        at(0)
-        t = Timeout(2)
-        assert t.running
-        at(1.999999999)
-        assert not t.timed_out and t.check() is None
-        at(2)
-        assert t.timed_out
-        try:
-            t.check()
-        except TimeoutError as e:
-            assert str(e) == "The operation timed out."
-        else:
-            raise AssertionError("no TimeoutError")
-        for limit in (0, -5):                        # timed out at once, with nothing elapsed
-            assert Timeout(limit).timed_out
-        one = Timeout(True)
-        at(2.5)
-        assert not one.timed_out
-        at(3)
-        assert one.timed_out
-    """)
-
-
-def test_stopped_timeout_waits_until_started_again(on_fake_clock):
-    on_fake_clock("""
-        at(0)
-        t = Timeout(2)
-        at(1)
-        t.stop()
-        at(100)
-        assert not t.timed_out and t.check() is None
-        t.start()                                    # the whole limit anew
-        at(101.5)
-        assert not t.timed_out
-        at(102)
-        assert t.timed_out
-    """)
-
-
-# --- Stopwatch and Timeout on the real clock
-
-
-@pytest.mark.parametrize("make", [Stopwatch, lambda: Timeout(5), MyStopwatch, lambda: MyTimeout(5)],
-                         ids=["Stopwatch", "Timeout", "Stopwatch subclass", "Timeout subclass"])
-def test_start_and_stop_give_back_the_same_object(make):
-    sw = make()
-    assert sw.start() is sw
-    assert sw.stop() is sw
-    assert sw.start().stop().elapsed >= 0
-
-
-def test_timeout_is_a_running_stopwatch():
-    t = Timeout(3600)
-    assert isinstance(t, Stopwatch) and issubclass(Timeout, Stopwatch)
-    assert t.running and t.elapsed >= 0
-    assert not t.timed_out and t.check() is None
-    assert Timeout(timeout=3).stop().timed_out is False
-    assert not hasattr(t, "timeout")
-
-
-def test_timeout_error_is_plain_python():
-    with pytest.raises(TimeoutError) as info:
-        Timeout(0).check()
-    assert type(info.value) is TimeoutError
-    assert info.value.args == ("The operation timed out.",)
-    assert info.value.__cause__ is None and info.value.__context__ is None
-
-
-class IndexOnly:
-    def __index__(self):
-        return 7
-
-
-class IntOnly:
-    def __int__(self):
-        return 7
-
-
-class FloatOnly:
-    def __float__(self):
-        return 2.5
-
-
-class MyFloat(float):
-    pass
-
-
-@pytest.mark.parametrize("limit", [7, IndexOnly(), IntOnly(), 2**31 - 1, -2**31])
-def test_timeout_accepts_32_bit_integers(limit):
-    assert Timeout(limit).stop().timed_out is (int(limit) <= 0)
-
-
-@pytest.mark.parametrize("limit", [1.5, 7.0, MyFloat(7), 2**31, -2**31 - 1, "5", None])
-def test_timeout_refuses_others(limit):
-    with pytest.raises(TypeError, match="incompatible constructor arguments"):
-        Timeout(limit)
-
-
-@pytest.mark.parametrize("operand", [1, True, 2.5, MyFloat(2.5), IndexOnly(), FloatOnly(),
-                                     Stopwatch(), Timeout(9), TimeStamp(0, "UTC")])
-def test_stopwatch_compares_with_what_converts_to_float(operand):
-    assert Stopwatch() <= operand
-
-
-@pytest.mark.parametrize("op", [operator.eq, operator.ne, operator.gt, operator.ge, operator.lt, operator.le])
-@pytest.mark.parametrize("operand", ["x", None, b"1", [1.0]])
-def test_stopwatch_compared_with_anything_else_is_type_error(op, operand):
-    with pytest.raises(TypeError, match="incompatible function arguments"):
-        op(Stopwatch(), operand)
-
-
-class OwnFloat(int):
-    """An int whose own __float__ raises `error`."""
-
-    def __new__(cls, error):
-        number = super().__new__(cls, 5)
-        number.error = error
-        return number
-
-    def __float__(self):
-        raise self.error
-
-
-@pytest.mark.parametrize(
-    "convert",
-    [
-        *[lambda x, op=op: op(Stopwatch(), Raising(x))
-          for op in (operator.gt, operator.ge, operator.lt, operator.le, operator.eq)],
-        lambda x: Timeout(Raising(x)),
-        lambda x: TimeStamp(Raising(x), "UTC"),
-        lambda x: TimeStamp(0, "UTC") == OwnFloat(x),
-        lambda x: TimeStamp(0, "UTC") < OwnFloat(x),
-    ],
-    ids=["Stopwatch >", ">=", "<", "<=", "==", "Timeout(limit)", "TimeStamp(stamp)", "TimeStamp ==", "TimeStamp <"],
-)
-def test_errors_of_an_operands_own_conversion_pass_through(convert, own_error):
-    with pytest.raises(type(own_error)) as info:
-        convert(own_error)
-    assert info.value is own_error
-
-
-# --- TimeStamp
 
 
 def test_epoch_in_the_default_zone():
@@ -478,10 +235,76 @@ def test_without_pytz_the_module_imports_and_every_stamp_fails(python):
     assert out == ["-1.0", "ModuleNotFoundError", "ModuleNotFoundError"]
 
 
-# --- what the three classes share
+class OwnFloat(int):
+    """An int whose own __float__ raises `error`."""
+
+    def __new__(cls, error):
+        number = super().__new__(cls, 5)
+        number.error = error
+        return number
+
+    def __float__(self):
+        raise self.error
 
 
-def test_python_subclasses():
+@pytest.mark.parametrize(
+    "convert",
+    [
+        lambda x: TimeStamp(Raising(x), "UTC"),
+        lambda x: TimeStamp(0, "UTC") == OwnFloat(x),
+        lambda x: TimeStamp(0, "UTC") < OwnFloat(x),
+    ],
+    ids=["TimeStamp(stamp)", "TimeStamp ==", "TimeStamp <"],
+)
+def test_errors_of_an_operands_own_conversion_pass_through(convert, own_error):
+    with pytest.raises(type(own_error)) as info:
+        convert(own_error)
+    assert info.value is own_error
+
+
+def test_python_subclass():
     stamp = MyStamp(5, "UTC")
     assert repr(stamp) == "<TimeStamp '1970-01-01T00:00:05+00:00>" and stamp == 5
-    assert type(MyTimeout(0)).__mro__[1:3] == (Timeout, Stopwatch) and MyTimeout(0).timed_out
+
+
+# --- generated moments
+
+
+ZONES = st.sampled_from(pytz.common_timezones)
+# Seconds from before year 1 to after year 9999, so that datetime's own refusals come up too.
+STAMPS = st.one_of(st.floats(-7e10, 3.2e11), st.integers(-2**31, 2**31), st.sampled_from([math.nan, math.inf]))
+FORMATS = st.sampled_from(["%Y-%m-%d %H:%M:%S", "%H:%M %Z %z", "%j %a %b", "%f", "%%"])
+FIELDS = ["year", "month", "day", "hour", "minute", "second", "microsecond"]
+
+
+@FAST
+@given(stamp=STAMPS, zone=ZONES, format=FORMATS)
+def test_time_stamp_fields_are_those_of_fromtimestamp(stamp, zone, format):
+    try:
+        dt = datetime.datetime.fromtimestamp(stamp, tz=pytz.timezone(zone))
+    except Exception as error:  # noqa: BLE001  (TimeStamp must raise the very same)
+        with pytest.raises(type(error)):
+            TimeStamp(stamp, zone)
+        return
+    ts = TimeStamp(stamp, zone)
+    assert [getattr(ts, name) for name in FIELDS] == [getattr(dt, name) for name in FIELDS]
+    micro = dt.microsecond
+    assert (ts.decisecond, ts.centisecond, ts.millisecond) == (micro // 100000, micro // 10000, micro // 1000)
+    assert ts.ISO == dt.isoformat() and repr(ts) == f"<TimeStamp '{dt.isoformat()}>"
+    assert ts.unix == float(ts) == float(stamp)
+    if -2**31 <= stamp < 2**31:
+        assert int(ts) == math.trunc(stamp)
+    assert ts.stamp() == dt.strftime("%Y-%m-%d %H:%M:%S") and ts.stamp(format) == dt.strftime(format)
+
+
+@FAST
+@given(a=st.floats(-1e10, 1e10), b=st.one_of(st.floats(-1e10, 1e10), st.integers(-2**33, 2**33)),
+       zones=st.tuples(ZONES, ZONES), other=st.sampled_from([None, "10", (), object()]))
+def test_time_stamps_compare_as_their_unix_seconds(a, b, zones, other):
+    x, y = TimeStamp(a, zones[0]), TimeStamp(b, zones[1])
+    truth = (a == b, a < b, a > b)
+    assert (x == y, x < y, x > y) == truth
+    assert (x == b, x < b, x > b) == truth
+    assert (x != y) == (a != b)
+    # Anything that is neither a TimeStamp nor a number stands for -1.0.
+    assert (x == other, x < other, x > other) == (a == -1.0, a < -1.0, a > -1.0)
