@@ -137,10 +137,12 @@ def test_module_names_in_registration_order(name):
 
 @pytest.mark.parametrize("name", PACKAGES)
 def test_package_exports(name):
-    package = importlib.import_module(name)
-    assert sorted(package.__all__) == sorted(PACKAGES[name])
-    for export, value in PACKAGES[name].items():
-        assert getattr(package, export) is value, export
+    assert sorted(importlib.import_module(name).__all__) == sorted(PACKAGES[name])
+
+
+@pytest.mark.parametrize("name, export", [(name, export) for name in PACKAGES for export in PACKAGES[name]])
+def test_package_exports_the_modules_objects(name, export):
+    assert getattr(importlib.import_module(name), export) is PACKAGES[name][export]
 
 
 def test_loc_is_an_instance_of_its_own_class():
@@ -155,11 +157,17 @@ def test_classes_are_named_in_their_module(cls):
     assert cls.__qualname__ == cls.__name__ and cls.__doc__ is None
 
 
-def test_every_class_has_pybind11s_base_or_its_own_base():
-    base = _pc._Path.__bases__[0]
-    assert base.__module__ == "pybind11_builtins"
-    for cls in [_pc.Path, *MEMBERS]:
-        assert cls.__bases__ == ((_time.Stopwatch,) if cls is _time.Timeout else (base,)), cls
+# One base for all but Timeout, which has Stopwatch's.
+PYBIND11_OBJECT = _pc._Path.__bases__[0]
+
+
+def test_the_common_base_is_pybind11s():
+    assert PYBIND11_OBJECT.__module__ == "pybind11_builtins"
+
+
+@pytest.mark.parametrize("cls", by_name([_pc.Path, *MEMBERS]))
+def test_bases(cls):
+    assert cls.__bases__ == ((_time.Stopwatch,) if cls is _time.Timeout else (PYBIND11_OBJECT,))
 
 
 @pytest.mark.parametrize("cls", by_name(MEMBERS))

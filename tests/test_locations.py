@@ -65,13 +65,12 @@ def test_temp_ignores_a_drive_folder_in_the_working_directory(tmp_path, monkeypa
     assert loc.temp.path == os.path.join(tempfile.gettempdir(), "")
 
 
-def test_temp_hands_gettempdirs_text_to_the_class(made, monkeypatch):
-    for value, text in [("/some/where", "/some/where"), (b"/b", "b'/b'")]:
-        monkeypatch.setattr(tempfile, "gettempdir", lambda v=value: v)
-        made.clear()
-        result = loc.temp
-        assert [entry[:2] for entry in made] == [("Path", text)]
-        assert result is made[0][2]  # unchanged, not wrapped
+@pytest.mark.parametrize("value, text", [("/some/where", "/some/where"), (b"/b", "b'/b'")])
+def test_temp_hands_gettempdirs_text_to_the_class(made, monkeypatch, value, text):
+    monkeypatch.setattr(tempfile, "gettempdir", lambda: value)
+    result = loc.temp
+    assert [entry[:2] for entry in made] == [("Path", text)]
+    assert result is made[0][2]  # unchanged, not wrapped
 
 
 def test_temp_takes_gettempdir_before_the_class(monkeypatch):
@@ -137,14 +136,20 @@ def test_script_of_a_main_whose_file_raises(made, monkeypatch, tmp_path):
         loc.script
 
 
-def test_script_failures(main, monkeypatch, tmp_path):
-    for value in (None, 3):
-        main(value)
-        with raises_native("Unable to cast Python instance of type"):
-            loc.script
+@pytest.mark.parametrize("file", [None, 3])
+def test_script_of_a_main_file_that_is_no_text(main, file):
+    main(file)
+    with raises_native("Unable to cast Python instance of type"):
+        loc.script
+
+
+def test_script_of_a_main_file_without_a_byte_form(main):
     main("/srv/\ud800/run.py")
     with pytest.raises(UnicodeEncodeError):
         loc.script
+
+
+def test_script_in_a_working_directory_that_is_gone(main, monkeypatch, tmp_path):
     main()
     gone = tmp_path / "gone"
     gone.mkdir()
@@ -152,6 +157,9 @@ def test_script_failures(main, monkeypatch, tmp_path):
     gone.rmdir()
     with raises_native("current_path()"):
         loc.script
+
+
+def test_script_without_a_main_module(monkeypatch):
     monkeypatch.delitem(sys.modules, "__main__")
     with pytest.raises(KeyError, match="__main__"):
         loc.script

@@ -197,7 +197,10 @@ def test_line_lookup_never_asks_a_debuginfod_server(python):
     server.close()
 
 
-def test_every_module_reports_whichever_was_imported_last(python):
+@pytest.mark.parametrize("order", [
+    list(TRIGGERS), list(TRIGGERS)[::-1], ["_probe", *TRIGGERS], [*TRIGGERS, "_probe"],
+], ids=["in order", "reversed", "probe first", "probe last"])
+def test_every_module_reports_whichever_was_imported_last(python, order):
     code = (
         "import importlib, itertools, sys\n"
         "sys.path.insert(0, sys.argv[1])\n"
@@ -210,8 +213,6 @@ def test_every_module_reports_whichever_was_imported_last(python):
         "        ok = type(e) is Exception and str(e).startswith('\\n--- C++ Native Stack Trace ---Unable to cast')\n"
         "        print(name, ok, str(e).count(' : ') > 0)\n"
     )
-    names = list(TRIGGERS)
-    for order in (names, names[::-1], ["_probe", *names], [*names, "_probe"]):
-        modules = [n for n in order if n in TRIGGERS]
-        out = python(code, str(PROBES), ",".join(order), ",".join(modules), *[TRIGGERS[n] for n in modules]).stdout
-        assert out.splitlines() == [f"{n} True True" for n in modules], order
+    modules = [n for n in order if n in TRIGGERS]
+    out = python(code, str(PROBES), ",".join(order), ",".join(modules), *[TRIGGERS[n] for n in modules]).stdout
+    assert out.splitlines() == [f"{n} True True" for n in modules]

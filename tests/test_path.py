@@ -50,51 +50,74 @@ def test_normalisation_against_the_working_directory(here, given, expected):
 
 @pytest.mark.parametrize(
     "given, expected",
-    [("/", "/"), ("//", "/"), ("//server/share", "/server/share"), ("/usr//lib/", "/usr/lib/"), ("///tmp", "/tmp/")],
+    [("/", "/"), ("//", "/"), ("//server/share", "/server/share"), ("/usr//lib/", "/usr/lib/"), ("///tmp", "/tmp/"),
+     (b"/tmp//", "/tmp/")],
 )
 def test_absolute_inputs(given, expected):
     assert _Path(given).path == expected
 
 
-def test_sources_of_text(here):
-    class WithPath:
-        path = "docs"
-        as_posix = None
+class WithPath:
+    """Any object with a `path` attribute, as os.DirEntry and _Path have."""
 
-    class AsPosix:
-        def as_posix(self):
-            return "docs/a.txt"
+    def __init__(self, value):
+        self.path = value
 
-    entry = next(e for e in os.scandir(here) if e.name == "docs")
-    cases = [
-        (_Path("docs"), here + "/docs/"),
-        (entry, here + "/docs/"),
-        (pathlib.Path("docs/a.txt"), here + "/docs/a.txt"),
-        (pathlib.PurePosixPath("docs"), here + "/docs/"),
-        (WithPath(), here + "/docs/"),
-        (AsPosix(), here + "/docs/a.txt"),
-        (FsPath("docs"), here + "/docs/"),
-        (FsPath(b"docs/a.txt"), here + "/docs/a.txt"),
-        (b"/tmp//", "/tmp/"),
-        (bytearray(b"docs"), here + "/docs/"),
-        ("caf\u00e9", here + "/caf\u00e9"),
-        ("caf\u00e9".encode(), here + "/caf\u00e9"),
-        (None, here + "/None"),
-        (42, here + "/42"),
-    ]
-    for source, expected in cases:
-        assert _Path(source).path == expected, source
+
+class PathBeforeAsPosix:
+    path = "docs"
+    as_posix = None  # never called: `path` comes first
+
+
+class AsPosix:
+    def as_posix(self):
+        return "docs/a.txt"
+
+
+def entry(name):
+    """The os.DirEntry of `name` in the working directory."""
+    return next(e for e in os.scandir() if e.name == name)
+
+
+# Each source is made in the test's working directory; the path expected is below it.
+SOURCES = {
+    "_Path": (lambda: _Path("docs"), "/docs/"),
+    "os.DirEntry": (lambda: entry("docs"), "/docs/"),
+    "pathlib.Path": (lambda: pathlib.Path("docs/a.txt"), "/docs/a.txt"),
+    "pathlib.PurePosixPath": (lambda: pathlib.PurePosixPath("docs"), "/docs/"),
+    "path before as_posix": (PathBeforeAsPosix, "/docs/"),
+    "as_posix": (AsPosix, "/docs/a.txt"),
+    "__fspath__ text": (lambda: FsPath("docs"), "/docs/"),
+    "__fspath__ bytes": (lambda: FsPath(b"docs/a.txt"), "/docs/a.txt"),
+    "bytearray": (lambda: bytearray(b"docs"), "/docs/"),
+    "text": (lambda: "caf\u00e9", "/caf\u00e9"),
+    "bytes": (lambda: "caf\u00e9".encode(), "/caf\u00e9"),
+    "None": (lambda: None, "/None"),
+    "int": (lambda: 42, "/42"),
+}
+
+
+@pytest.mark.parametrize("make, expected", SOURCES.values(), ids=SOURCES)
+def test_sources_of_text(here, make, expected):
+    assert _Path(make()).path == here + expected
+
+
+class Raises:
+    def __init__(self, error):
+        self.error = error
+
+    @property
+    def path(self):
+        raise self.error
+
+
+@pytest.mark.parametrize("error", [KeyboardInterrupt(), MemoryError(), ValueError("inner")], ids=repr)
+def test_errors_of_the_path_attribute_pass_through(here, error):
+    with pytest.raises(type(error)):
+        _Path(Raises(error))
 
 
 def test_errors_of_the_source_pass_through(here):
-    class Raises:
-        def __init__(self, error):
-            self.error = error
-
-        @property
-        def path(self):
-            raise self.error
-
     class BadFsPath:
         def __fspath__(self):
             return bytearray(b"x")
@@ -103,9 +126,6 @@ def test_errors_of_the_source_pass_through(here):
         def __str__(self):
             raise ValueError("no text")
 
-    for error in (KeyboardInterrupt(), MemoryError(), ValueError("inner")):
-        with pytest.raises(type(error)):
-            _Path(Raises(error))
     with pytest.raises(TypeError, match="bytearray"):
         _Path(BadFsPath())
     with pytest.raises(ValueError, match="no text"):
@@ -172,16 +192,32 @@ def legacy(tmp_path):
     return folder
 
 
-def test_names_that_are_not_utf8_name_their_files(legacy):
+# The file's name in bytes as each kind of source gives it; text as os.listdir, os.walk and
+# os.scandir give it.
+NAMINGS = {
+    "bytes": lambda file: file,
+    "bytearray": bytearray,
+    "text": os.fsdecode,
+    "pathlib.Path": lambda file: pathlib.Path(os.fsdecode(file)),
+    "__fspath__ bytes": FsPath,
+    "os.DirEntry": lambda file: next(os.scandir(os.path.dirname(os.fsdecode(file)))),
+    "_Path": lambda file: _Path(os.fsdecode(file)),
+}
+
+
+@pytest.mark.parametrize("naming", NAMINGS.values(), ids=NAMINGS)
+def test_names_that_are_not_utf8_name_their_files(legacy, naming):
     file = legacy + b"/caf\xe9.TXT"
-    text = os.fsdecode(file)  # as os.listdir, os.walk and os.scandir give it
-    (entry,) = os.scandir(os.fsdecode(legacy))
-    for source in (file, bytearray(file), text, pathlib.Path(text), FsPath(file), entry, _Path(text)):
-        p = _Path(source)
-        assert p.path == text and os.fsencode(p.path) == file, source
-        assert p.wpath == text.replace("/", "\\") and str(p) == repr(p) == _Path._parse(source) == text
-        assert p.seg() == "caf\udce9.TXT" and p._pure == pathlib.Path(text)
-        assert (p.exists, p.is_file, p.is_dir, p.size, p.name, p.ext) == (True, True, False, 5, "caf\udce9", "txt")
+    text = os.fsdecode(file)
+    source = naming(file)
+    p = _Path(source)
+    assert p.path == text and os.fsencode(p.path) == file
+    assert p.wpath == text.replace("/", "\\") and str(p) == repr(p) == _Path._parse(source) == text
+    assert p.seg() == "caf\udce9.TXT" and p._pure == pathlib.Path(text)
+    assert (p.exists, p.is_file, p.is_dir, p.size, p.name, p.ext) == (True, True, False, 5, "caf\udce9", "txt")
+
+
+def test_a_folder_not_named_in_utf8(legacy):
     folder = _Path(legacy)
     assert folder.path == os.fsdecode(legacy) + "/"
     assert (folder.is_dir, folder.name, folder.seg()) == (True, "d\udcff", "d\udcff")
@@ -194,14 +230,14 @@ def test_a_tree_walk_reaches_every_name(legacy):
         (True, b"d\xff"), (True, b"caf\xe9.TXT")]
 
 
+@pytest.mark.parametrize("form", [str, pathlib.PurePosixPath, FsPath])
 @pytest.mark.parametrize("text", ["/tmp/\ud800", "/tmp/\udc7f", "\udfff"])
-def test_text_without_a_byte_form_is_refused_as_os_fsencode_refuses_it(text):
+def test_text_without_a_byte_form_is_refused_as_os_fsencode_refuses_it(text, form):
     with pytest.raises(UnicodeEncodeError) as expected:
         os.fsencode(text)
-    for source in (text, pathlib.PurePosixPath(text), FsPath(text)):
-        with pytest.raises(UnicodeEncodeError) as info:
-            _Path(source)
-        assert str(info.value) == str(expected.value)
+    with pytest.raises(UnicodeEncodeError) as info:
+        _Path(form(text))
+    assert str(info.value) == str(expected.value)
 
 
 @pytest.mark.parametrize(
@@ -241,33 +277,25 @@ def test_path_joins_and_creates(tmp_path):
     assert (tmp_path / "a" / "b" / "c").is_dir()
 
 
-def test_path_sources(here):
-    class WithPath:
-        path = b"docs"
+# As SOURCES, for the package's class.
+PATH_SOURCES = {
+    "text": (lambda: "docs", "/docs/"),
+    "bytes": (lambda: b"docs/a.txt", "/docs/a.txt"),
+    "bytearray": (lambda: bytearray(b"docs"), "/docs/"),
+    "pathlib.Path": (lambda: pathlib.Path("docs"), "/docs/"),
+    "os.DirEntry": (lambda: entry("docs"), "/docs/"),
+    "_Path": (lambda: _Path("docs"), "/docs/"),
+    "Path": (lambda: Path("docs/a.txt"), "/docs/a.txt"),
+    "path in bytes": (lambda: WithPath(b"docs"), "/docs/"),
+    "as_posix": (AsPosix, "/docs/a.txt"),
+    "__fspath__ bytes": (lambda: FsPath(b"docs/a.txt"), "/docs/a.txt"),
+    "empty text": (lambda: "", "/"),  # what the locations hand over for a main script named without a folder
+}
 
-    class AsPosix:
-        def as_posix(self):
-            return "docs/a.txt"
 
-    class FsBytes:
-        def __fspath__(self):
-            return b"docs/a.txt"
-
-    entry = next(e for e in os.scandir(here) if e.name == "docs")
-    for source, expected in [
-        ("docs", "/docs/"),
-        (b"docs/a.txt", "/docs/a.txt"),
-        (bytearray(b"docs"), "/docs/"),
-        (pathlib.Path("docs"), "/docs/"),
-        (entry, "/docs/"),
-        (_Path("docs"), "/docs/"),
-        (Path("docs/a.txt"), "/docs/a.txt"),
-        (WithPath(), "/docs/"),
-        (AsPosix(), "/docs/a.txt"),
-        (FsBytes(), "/docs/a.txt"),
-        ("", "/"),  # what the locations hand over for a main script named without a folder
-    ]:
-        assert Path(source).path == here + expected, source
+@pytest.mark.parametrize("make, expected", PATH_SOURCES.values(), ids=PATH_SOURCES)
+def test_path_sources(here, make, expected):
+    assert Path(make()).path == here + expected
 
 
 @pytest.mark.parametrize("source", [None, 42, 2.5, True, object(), ["docs"], {"path": "docs"}])
@@ -334,13 +362,19 @@ def test_path_equality_and_hash(tmp_path):
     assert a == b and not a != b and hash(a) == hash(b)
     assert a == _Path(tmp_path) and _Path(tmp_path) == a
     assert {a, b} == {a} and {a: 1}[b] == 1
-    for other in (a.path, str(tmp_path), pathlib.Path(tmp_path), None):
-        assert a != other and other != a
     assert a != a / "x"
     # The text is fixed at construction: made before the folder existed, it has no "/".
     before = a / "d"
     (tmp_path / "d").mkdir()
     assert before != a / "d" and (before.path + "/") == (a / "d").path
+
+
+@pytest.mark.parametrize("make", [lambda p: p.path, lambda p: p.path[:-1], pathlib.Path, lambda p: None],
+                         ids=["its text", "its text without the slash", "pathlib.Path", "None"])
+def test_path_is_unequal_to_what_is_not_a_path(tmp_path, make):
+    a = Path(tmp_path)
+    other = make(a)
+    assert a != other and other != a
 
 
 @pytest.mark.parametrize("text", ["/usr/", "/no/such/file", "/it's \"quoted\"", "/back\\slash"])
@@ -359,10 +393,9 @@ def test_path_is_immutable():
         p.extra = 1
 
 
-def test_slash_is_child(tmp_path):
-    top = Path(tmp_path)
-    (tmp_path / "a").mkdir()
-    for name, expected in [
+@pytest.mark.parametrize(
+    "name, expected",
+    [
         ("x", "/x"),
         ("a", "/a/"),
         ("a/../a//b/", "/a/b"),
@@ -370,8 +403,16 @@ def test_slash_is_child(tmp_path):
         (b"a", "/a/"),
         (pathlib.PurePosixPath("a/b"), "/a/b"),
         (Path("/a"), "/a/"),  # an absolute path too stays below
-    ]:
-        assert (top / name).path == top.child(name).path == str(tmp_path) + expected, name
+    ],
+)
+def test_slash_is_child(tmp_path, name, expected):
+    top = Path(tmp_path)
+    (tmp_path / "a").mkdir()
+    assert (top / name).path == top.child(name).path == str(tmp_path) + expected
+
+
+def test_slashes_chain(tmp_path):
+    top = Path(tmp_path)
     assert top / "a" / "b" == top / "a/b"
 
 
@@ -402,27 +443,44 @@ class Mine(Path):
     pass
 
 
-def test_subclass_keeps_its_type(tmp_path):
+# What makes another Path from one.
+DERIVED = {
+    "/": lambda p: p / "x",
+    "child": lambda p: p.child("x"),
+    "parent": lambda p: p.parent,
+    "copy": copy.copy,
+    "pickle": lambda p: pickle.loads(pickle.dumps(p)),
+}
+
+
+@pytest.mark.parametrize("derive", DERIVED.values(), ids=DERIVED)
+def test_subclass_keeps_its_type(tmp_path, derive):
+    assert type(derive(Mine(tmp_path))) is Mine
+
+
+def test_subclass_repr_names_the_subclass(tmp_path):
     p = Mine(tmp_path)
-    for derived in (p / "x", p.child("x"), p.parent, copy.copy(p), pickle.loads(pickle.dumps(p))):
-        assert type(derived) is Mine
     assert repr(p) == f"Mine({p.path!r})"
 
 
-def test_copies_keep_type_and_text(tmp_path):
+@pytest.mark.parametrize("copier", [copy.copy, copy.deepcopy, lambda p: copy.deepcopy([p])[0]],
+                         ids=["copy", "deepcopy", "deepcopy of a list"])
+def test_copies_keep_type_and_text(tmp_path, copier):
     gone = tmp_path / "gone"
     gone.mkdir()
     p = Path(gone)
     gone.rmdir()
-    for copied in (copy.copy(p), copy.deepcopy(p), copy.deepcopy([p])[0]):
-        assert type(copied) is Path and copied.path == f"{gone}/"
+    copied = copier(p)
+    assert type(copied) is Path and copied.path == f"{gone}/"
 
 
+@pytest.mark.parametrize("make", [Path, lambda folder: Path(folder / "missing"), lambda folder: Path("/")],
+                         ids=["a folder", "a missing file", "the root"])
 @pytest.mark.parametrize("protocol", range(pickle.HIGHEST_PROTOCOL + 1))
-def test_pickle_keeps_type_and_text(tmp_path, protocol):
-    for p in (Path(tmp_path), Path(tmp_path / "missing"), Path("/")):
-        back = pickle.loads(pickle.dumps(p, protocol))
-        assert type(back) is Path and back.path == p.path
+def test_pickle_keeps_type_and_text(tmp_path, protocol, make):
+    p = make(tmp_path)
+    back = pickle.loads(pickle.dumps(p, protocol))
+    assert type(back) is Path and back.path == p.path
 
 
 def test_unpickling_reads_the_file_system_again(tmp_path):
@@ -460,13 +518,6 @@ def tree(tmp_path_factory):
 PIECES = st.sampled_from(["a", "b", "c", "f", "g", "x", ".", "..", "/", "//", "\\", "é", " ", "\x00", "a.TXT",
                           "\udcff"])  # a name byte that is not UTF-8, as os.listdir gives it
 RELATIVE = st.lists(PIECES, max_size=8).map("".join)
-
-
-class WithPath:
-    """Any object with a `path` attribute, as os.DirEntry and _Path have."""
-
-    def __init__(self, value):
-        self.path = value
 
 
 def forms(text):

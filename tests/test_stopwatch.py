@@ -86,14 +86,21 @@ def test_clock_reading_is_nanoseconds_divided_by_1e9(on_fake_clock):
     """)
 
 
-def test_int_truncates_toward_zero_and_stays_exact_beyond_32_bits(on_fake_clock):
+@pytest.mark.parametrize("seconds, expected", [(2.9, 2), (2**31 - 0.5, 2**31 - 1), (2**31 + 0.5, 2**31),
+                                               (5e9, 5_000_000_000)])
+def test_int_truncates_toward_zero_and_stays_exact_beyond_32_bits(on_fake_clock, seconds, expected):
+    on_fake_clock(f"""
+        at(0)
+        sw = Stopwatch().start()
+        at({seconds!r})
+        assert int(sw) == {expected!r}, int(sw)
+    """)
+
+
+def test_int_of_a_reading_below_the_start(on_fake_clock):
     on_fake_clock("""
         at(0)
         sw = Stopwatch().start()
-        for seconds, expected in [(2.9, 2), (2**31 - 0.5, 2**31 - 1), (2**31 + 0.5, 2**31),
-                                  (5e9, 5_000_000_000)]:
-            at(seconds)
-            assert int(sw) == expected, (seconds, int(sw))
         at(10)
         sw.start()
         at(7.5)                                      # a reading below the start
@@ -130,13 +137,19 @@ def test_timeout_limit_is_inclusive(on_fake_clock):
             assert str(e) == "The operation timed out."
         else:
             raise AssertionError("no TimeoutError")
-        for limit in (0, -5):                        # timed out at once, with nothing elapsed
-            assert Timeout(limit).timed_out
         one = Timeout(True)
         at(2.5)
         assert not one.timed_out
         at(3)
         assert one.timed_out
+    """)
+
+
+@pytest.mark.parametrize("limit", [0, -5])
+def test_a_limit_of_zero_or_less_is_reached_at_once(on_fake_clock, limit):
+    on_fake_clock(f"""
+        at(2)
+        assert Timeout({limit}).timed_out            # with nothing elapsed
     """)
 
 

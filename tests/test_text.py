@@ -27,14 +27,18 @@ def cast_error(kind):
 
 
 class Chunks:
-    """A stream whose read() yields the given results one per call, then empty text."""
+    """A stream whose read() yields the given results one per call (raising those that are
+    exceptions), then empty text; it records what it wrote."""
 
     def __init__(self, *results):
         self.results = list(results)
         self.written = []
 
     def read(self):
-        return self.results.pop(0) if self.results else ""
+        result = self.results.pop(0) if self.results else ""
+        if isinstance(result, BaseException):
+            raise result
+        return result
 
     def write(self, text):
         self.written.append(text)
@@ -113,13 +117,20 @@ def test_writes_go_to_the_stream_at_its_own_position():
     assert empty.read() == ""
 
 
-def test_non_ascii_is_counted_in_utf8_bytes():
-    stream = UnconsumingIO("é€😀")  # 2, 3 and 4 bytes
-    assert [stream.read(n) for n in (2, 5, 9, 100)] == ["é", "é€", "é€😀", "é€😀"]
-    for cut in (1, 3, 4, 6, 7, 8):
-        with pytest.raises(UnicodeDecodeError, match="unexpected end of data"):
-            stream.read(cut)
-    assert stream.read() == "é€😀"
+WIDE = "é€😀"  # 2, 3 and 4 bytes
+
+
+@pytest.mark.parametrize("size, expected", [(2, "é"), (5, "é€"), (9, "é€😀"), (100, "é€😀")])
+def test_non_ascii_is_counted_in_utf8_bytes(size, expected):
+    assert UnconsumingIO(WIDE).read(size) == expected
+
+
+@pytest.mark.parametrize("cut", [1, 3, 4, 6, 7, 8])
+def test_a_size_that_cuts_a_character_fails_and_keeps_the_text(cut):
+    stream = UnconsumingIO(WIDE)
+    with pytest.raises(UnicodeDecodeError, match="unexpected end of data"):
+        stream.read(cut)
+    assert stream.read() == WIDE
 
 
 @pytest.mark.parametrize(
@@ -206,14 +217,7 @@ def test_bytes_that_are_not_utf8_are_kept_and_fail_only_the_reads_covering_them(
 
 
 def test_errors_of_the_stream_pass_through_and_leave_the_buffer():
-    class Failing(Chunks):
-        def read(self):
-            result = super().read()
-            if isinstance(result, BaseException):
-                raise result
-            return result
-
-    stream = UnconsumingIO(Failing("ab", LookupError("gone"), KeyboardInterrupt(), "cd"))
+    stream = UnconsumingIO(Chunks("ab", LookupError("gone"), KeyboardInterrupt(), "cd"))
     assert stream.read() == "ab"
     with pytest.raises(LookupError, match="gone"):
         stream.read()
@@ -431,24 +435,6 @@ def test_python_code_reading_the_same_object_during_a_read():
 # --- any sequence of reads, writes and stream results
 
 
-class Scripted:
-    """A stream whose read() gives the scripted results one per call (raising those that are
-    exceptions), then empty text; it records what it wrote."""
-
-    def __init__(self):
-        self.script = []
-        self.written = []
-
-    def read(self):
-        result = self.script.pop(0) if self.script else ""
-        if isinstance(result, BaseException):
-            raise result
-        return result
-
-    def write(self, text):
-        self.written.append(text)
-
-
 def held_bytes(result):
     """What a stream result adds to the buffer, or None when it holds no data."""
     if isinstance(result, str):
@@ -485,18 +471,18 @@ class UnconsumingModel(RuleBasedStateMachine):
 
     @initialize()
     def make(self):
-        self.stream = Scripted()
+        self.stream = Chunks()
         self.io = UnconsumingIO(self.stream)
         self.buffer = b""
         self.written = []
 
     @rule(chunks=st.lists(CHUNKS, max_size=3))
     def stream_yields(self, chunks):
-        self.stream.script.extend(chunks)
+        self.stream.results.extend(chunks)
 
     @rule(size=SIZES)
     def read(self, size):
-        pending = self.stream.script[0] if self.stream.script else ""
+        pending = self.stream.results[0] if self.stream.results else ""
         try:
             result = self.io.read(size)
         except UnicodeDecodeError:
@@ -544,7 +530,7 @@ class UnconsumingModel(RuleBasedStateMachine):
         self.io.write(data)
         self.written.append(text)
 
-    @precondition(lambda self: not self.stream.script)
+    @precondition(lambda self: not self.stream.results)
     @rule(size=st.integers(0, 60))
     def read_is_a_prefix_of_read_all(self, size):
         """With nothing more to come, read(n) is the first n bytes of read()."""

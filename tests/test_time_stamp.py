@@ -45,14 +45,14 @@ def test_fractions_of_a_second():
     assert (fine.microsecond, fine.millisecond, fine.centisecond, fine.decisecond) == (987654, 987, 98, 9)
 
 
-def test_fields_match_datetime_in_every_zone():
-    for zone in ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe", "Europe/London"]:
-        for stamp in [-2e9, -1.5, 0, 1_700_000_000.123456, 2**31 - 1, 4e9]:
-            ts = TimeStamp(stamp, zone)
-            dt = datetime.datetime.fromtimestamp(stamp, tz=pytz.timezone(zone))
-            assert (ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.microsecond) == (
-                dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second, dt.microsecond)
-            assert ts.ISO == dt.isoformat() and ts.stamp("%c %Z") == dt.strftime("%c %Z")
+@pytest.mark.parametrize("stamp", [-2e9, -1.5, 0, 1_700_000_000.123456, 2**31 - 1, 4e9])
+@pytest.mark.parametrize("zone", ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe", "Europe/London"])
+def test_fields_match_datetime_in_every_zone(zone, stamp):
+    ts = TimeStamp(stamp, zone)
+    dt = datetime.datetime.fromtimestamp(stamp, tz=pytz.timezone(zone))
+    assert (ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.microsecond) == (
+        dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second, dt.microsecond)
+    assert ts.ISO == dt.isoformat() and ts.stamp("%c %Z") == dt.strftime("%c %Z")
 
 
 def test_keywords_and_text_forms():
