@@ -98,6 +98,15 @@ class Raising:
     __float__ = __index__ = __int__ = __bool__ = __buffer__ = _raise
 
 
+def reading_raises(name, error):
+    """An object whose attribute `name` raises `error` when it is read."""
+
+    def read(self):
+        raise error
+
+    return type("ReadingRaises", (), {name: property(read)})()
+
+
 class IndexOnly:
     def __index__(self):
         return 7

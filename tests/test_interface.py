@@ -36,75 +36,70 @@ ADDED_BY_PYBIND11 = ["__doc__", "__module__", "_pybind11_conduit_v1_"]
 METHOD, PROPERTY, STATIC, NONE = "instancemethod", "property", "staticmethod", "NoneType"
 
 
-def comparisons(owner, operand, names):
-    return [(name, METHOD, f"{name}(self: {owner}, arg0: {operand}) -> bool") for name in names]
+def method(owner, name, params="", returns="None"):
+    return name, METHOD, f"{name}(self: {owner}{', ' if params else ''}{params}) -> {returns}"
 
 
-def fields(owner, names, kind):
-    return [(name, PROPERTY, f"(self: {owner}) -> {kind}") for name in names]
+def comparisons(owner, operand, *names):
+    return [method(owner, name, f"arg0: {operand}", "bool") for name in names]
+
+
+def getters(owner, self_name, **returns):
+    """Properties, in the order given, whose getters return the given types."""
+    return [(name, PROPERTY, f"({self_name}: {owner}) -> {kind}") for name, kind in returns.items()]
 
 
 # Each class's members in registration order: (name, kind, docstring without its last newline);
 # the docstring of a property is its getter's, and a member of kind NONE is None.
 MEMBERS = {
     _pc._Path: [
-        ("__init__", METHOD, f"__init__(self: {PATH}, arg0: object) -> None"),
+        method(PATH, "__init__", "arg0: object"),
         ("_parse", STATIC, "_parse(arg0: object) -> str"),
         ("seg", METHOD, f"seg(self: {PATH}, i: {INT_IN} = -1) -> str\n\n{SEG_DOC}"),
-        ("__str__", METHOD, f"__str__(self: {PATH}) -> str"),
-        ("__repr__", METHOD, f"__repr__(self: {PATH}) -> str"),
-        ("path", PROPERTY, f"(arg0: {PATH}) -> str"),
-        ("wpath", PROPERTY, f"(arg0: {PATH}) -> str"),
-        ("_pure", PROPERTY, f"(arg0: {PATH}) -> pathlib.Path"),
-        ("ext", PROPERTY, f"(arg0: {PATH}) -> str"),
-        ("size", PROPERTY, f"(arg0: {PATH}) -> int | None"),
-        ("name", PROPERTY, f"(arg0: {PATH}) -> str"),
-        ("exists", PROPERTY, f"(arg0: {PATH}) -> bool"),
-        ("is_file", PROPERTY, f"(arg0: {PATH}) -> bool"),
-        ("is_dir", PROPERTY, f"(arg0: {PATH}) -> bool"),
+        method(PATH, "__str__", returns="str"),
+        method(PATH, "__repr__", returns="str"),
+        *getters(PATH, "arg0", path="str", wpath="str", _pure="pathlib.Path", ext="str", size="int | None",
+                 name="str", exists="bool", is_file="bool", is_dir="bool"),
     ],
     _pc._loc: [
-        ("__init__", METHOD, f"__init__(self: {LOC}) -> None"),
-        ("temp", PROPERTY, f"(arg0: {LOC}) -> Path"),
-        ("script", PROPERTY, f"(arg0: {LOC}) -> Path"),
-        ("cache", PROPERTY, f"(arg0: {LOC}) -> Path"),
+        method(LOC, "__init__"),
+        *getters(LOC, "arg0", temp="Path", script="Path", cache="Path"),
     ],
     _time.Stopwatch: [
-        ("__init__", METHOD, f"__init__(self: {WATCH}) -> None"),
-        ("start", METHOD, f"start(self: {WATCH}) -> {WATCH}"),
-        ("stop", METHOD, f"stop(self: {WATCH}) -> {WATCH}"),
-        ("__int__", METHOD, f"__int__(self: {WATCH}) -> int"),
-        ("__float__", METHOD, f"__float__(self: {WATCH}) -> float"),
-        *comparisons(WATCH, FLOAT_IN, ["__gt__", "__ge__", "__lt__", "__le__", "__eq__"]),
+        method(WATCH, "__init__"),
+        method(WATCH, "start", returns=WATCH),
+        method(WATCH, "stop", returns=WATCH),
+        method(WATCH, "__int__", returns="int"),
+        method(WATCH, "__float__", returns="float"),
+        *comparisons(WATCH, FLOAT_IN, "__gt__", "__ge__", "__lt__", "__le__", "__eq__"),
         ("__hash__", NONE, None),
-        ("elapsed", PROPERTY, f"(arg0: {WATCH}) -> float"),
-        ("running", PROPERTY, f"(self: {WATCH}) -> bool"),
+        *getters(WATCH, "arg0", elapsed="float"),
+        *getters(WATCH, "self", running="bool"),
     ],
     _time.Timeout: [
-        ("__init__", METHOD, f"__init__(self: {LIMIT}, timeout: {INT_IN}) -> None"),
-        ("timed_out", PROPERTY, f"(arg0: {LIMIT}) -> bool"),
-        ("check", METHOD, f"check(self: {LIMIT}) -> None"),
+        method(LIMIT, "__init__", f"timeout: {INT_IN}"),
+        *getters(LIMIT, "arg0", timed_out="bool"),
+        method(LIMIT, "check"),
     ],
     _time.TimeStamp: [
-        ("__init__", METHOD, f"__init__(self: {STAMP}, stamp: {FLOAT_IN}, tz: str = 'America/New_York') -> None"),
-        ("stamp", METHOD, f"stamp(self: {STAMP}, format: str = '%Y-%m-%d %H:%M:%S') -> object"),
-        *fields(STAMP, ["year", "month", "day", "hour", "minute", "second", "decisecond", "centisecond",
-                        "millisecond", "microsecond"], "int"),
-        *fields(STAMP, ["unix"], "float"),
-        *fields(STAMP, ["ISO"], "str"),
-        ("__float__", METHOD, f"__float__(self: {STAMP}) -> float"),
-        ("__int__", METHOD, f"__int__(self: {STAMP}) -> int"),
-        ("__repr__", METHOD, f"__repr__(self: {STAMP}) -> str"),
-        *comparisons(STAMP, "object", ["__eq__"]),
+        method(STAMP, "__init__", f"stamp: {FLOAT_IN}, tz: str = 'America/New_York'"),
+        method(STAMP, "stamp", "format: str = '%Y-%m-%d %H:%M:%S'", "object"),
+        *getters(STAMP, "self", year="int", month="int", day="int", hour="int", minute="int", second="int",
+                 decisecond="int", centisecond="int", millisecond="int", microsecond="int", unix="float",
+                 ISO="str"),
+        method(STAMP, "__float__", returns="float"),
+        method(STAMP, "__int__", returns="int"),
+        method(STAMP, "__repr__", returns="str"),
+        *comparisons(STAMP, "object", "__eq__"),
         ("__hash__", NONE, None),
-        *comparisons(STAMP, "object", ["__lt__", "__gt__"]),
+        *comparisons(STAMP, "object", "__lt__", "__gt__"),
     ],
     quelm.UnconsumingIO: [
-        ("__init__", METHOD, f"__init__(self: {STREAM}, stream: object) -> None"),
+        method(STREAM, "__init__", "stream: object"),
         ("write", METHOD, "write(*args, **kwargs)\nOverloaded function.\n\n"
                           f"1. write(self: {STREAM}, arg0: str) -> None\n\n"
                           f"2. write(self: {STREAM}, arg0: bytes) -> None"),
-        ("read", METHOD, f"read(self: {STREAM}, size: object = None) -> str"),
+        method(STREAM, "read", "size: object = None", "str"),
     ],
 }
 

@@ -8,7 +8,7 @@ import types
 
 import pytest
 
-from helpers import raises_native
+from helpers import raises_native, reading_raises
 from vantrel.pc import Path, loc
 from vantrel.pc._pc import _loc
 
@@ -119,19 +119,11 @@ def test_script_in_a_working_directory_named_in_bytes_that_are_not_utf8(made, ma
 
 
 def test_script_of_a_main_whose_file_raises(made, monkeypatch, tmp_path):
-    class Main:
-        def __init__(self, error):
-            self.error = error
-
-        @property
-        def __file__(self):
-            raise self.error
-
     monkeypatch.chdir(tmp_path)
-    monkeypatch.setitem(sys.modules, "__main__", Main(AttributeError("absent")))
+    monkeypatch.setitem(sys.modules, "__main__", reading_raises("__file__", AttributeError("absent")))
     loc.script  # only AttributeError means "no __file__"
     assert [entry[:2] for entry in made] == [("Path", str(tmp_path))]
-    monkeypatch.setitem(sys.modules, "__main__", Main(ValueError("broken")))
+    monkeypatch.setitem(sys.modules, "__main__", reading_raises("__file__", ValueError("broken")))
     with pytest.raises(ValueError, match="broken"):
         loc.script
 

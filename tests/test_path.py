@@ -13,7 +13,7 @@ import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
-from helpers import ANY_TEXT, FAST, FsPath, Raising, raises_native
+from helpers import ANY_TEXT, FAST, FsPath, Raising, raises_native, reading_raises
 from vantrel.pc import Path, _Path
 
 
@@ -102,19 +102,10 @@ def test_sources_of_text(here, make, expected):
     assert _Path(make()).path == here + expected
 
 
-class Raises:
-    def __init__(self, error):
-        self.error = error
-
-    @property
-    def path(self):
-        raise self.error
-
-
 @pytest.mark.parametrize("error", [KeyboardInterrupt(), MemoryError(), ValueError("inner")], ids=repr)
 def test_errors_of_the_path_attribute_pass_through(here, error):
     with pytest.raises(type(error)):
-        _Path(Raises(error))
+        _Path(reading_raises("path", error))
 
 
 def test_errors_of_the_source_pass_through(here):
@@ -330,16 +321,11 @@ def test_path_reads_path_or_as_posix_once(here):
 
 
 def test_path_source_errors_are_those_of_path(here):
-    class Raises:
-        @property
-        def path(self):
-            raise ValueError("inner")
-
     class Number:
         path = 3
 
     with pytest.raises(ValueError, match="inner"):
-        Path(Raises())
+        Path(reading_raises("path", ValueError("inner")))
     with raises_native("Unable to cast Python instance of type <class 'int'>"):
         Path(Number())
 

@@ -457,6 +457,17 @@ CHUNKS = st.one_of(
 SIZES = st.one_of(st.none(), st.integers(0, 40), st.booleans(), st.sampled_from([-1, 2.0, "3", 2**64 - 1, 2**64]))
 
 
+def utf8_text(value):
+    """A str, or bytes-like data in UTF-8, as text; None where it has no UTF-8 form."""
+    try:
+        if isinstance(value, str):
+            value.encode()
+            return value
+        return bytes(value).decode()
+    except UnicodeError:
+        return None
+
+
 def expected_read(buffer, size):
     """The bytes read(size) answers from `buffer`, or the type of error it raises."""
     if size is None:
@@ -508,27 +519,24 @@ class UnconsumingModel(RuleBasedStateMachine):
             expected = UnicodeDecodeError
         assert result == expected
 
+    def check_write(self, value, refusal):
+        """Write `value`: the stream gets its text, or, where it has no UTF-8 form, the write
+        fails with `refusal` and writes nothing."""
+        text = utf8_text(value)
+        if text is None:
+            with pytest.raises(refusal):
+                self.io.write(value)
+        else:
+            self.io.write(value)
+            self.written.append(text)
+
     @rule(text=ANY_TEXT)
     def write_text(self, text):
-        try:
-            text.encode()
-        except UnicodeEncodeError:
-            with pytest.raises(TypeError):
-                self.io.write(text)
-            return
-        self.io.write(text)
-        self.written.append(text)
+        self.check_write(text, TypeError)  # such a str matches neither overload
 
     @rule(data=st.one_of(st.binary(max_size=12), st.binary(max_size=12).map(bytearray)))
     def write_bytes(self, data):
-        try:
-            text = bytes(data).decode()
-        except UnicodeDecodeError:
-            with pytest.raises(UnicodeDecodeError):
-                self.io.write(data)
-            return
-        self.io.write(data)
-        self.written.append(text)
+        self.check_write(data, UnicodeDecodeError)
 
     @precondition(lambda self: not self.stream.results)
     @rule(size=st.integers(0, 60))
