@@ -1,4 +1,5 @@
-"""What the tests share: where things are, a fresh interpreter, and the shapes of native errors."""
+"""What the tests share: where things are, a fresh interpreter, the shape of native errors,
+stand-in objects and the settings of generated inputs."""
 
 import contextlib
 import importlib
@@ -107,6 +108,7 @@ def reading_raises(name, error):
     return type("ReadingRaises", (), {name: property(read)})()
 
 
+# Numbers that offer one conversion each.
 class IndexOnly:
     def __index__(self):
         return 7
