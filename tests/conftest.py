@@ -1,32 +1,15 @@
-import os
-import pathlib
-import subprocess
+"""The suite's hooks and fixtures; everything else the tests share is in helpers.py."""
+
 import sys
 
 import pytest
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-# The sanitizer run builds its own, instrumented probes elsewhere.
-PROBES = pathlib.Path(os.environ.get("VANTREL_PROBES") or ROOT / "build" / "probes")
-sys.path.insert(0, str(PROBES))
-# Set by the sanitizer run, for the few checks that cannot hold under it.
-SANITIZED = bool(os.environ.get("VANTREL_SANITIZED"))
+from helpers import PROBES, run_python
 
 
-def preload(library):
-    """LD_PRELOAD with `library` after whatever is preloaded already (the sanitizer's
-    runtime must stay first)."""
-    return ":".join(filter(None, [os.environ.get("LD_PRELOAD"), str(library)]))
-
-
-def run_python(code, *args, cwd=None, check=True, env=None):
-    """Run `code` in a fresh interpreter of this venv and return the finished process;
-    `env` adds to (or overrides) this process's environment."""
-    result = subprocess.run([sys.executable, "-c", code, *args], cwd=cwd, capture_output=True, text=True,
-                            env={**os.environ, **env} if env else None)
-    if check and result.returncode != 0:
-        raise AssertionError(f"subprocess failed ({result.returncode}):\n{result.stderr}")
-    return result
+def pytest_configure(config):
+    # The test probes are modules of their own: `import _probe`.
+    sys.path.insert(0, str(PROBES))
 
 
 @pytest.fixture

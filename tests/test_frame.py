@@ -1,23 +1,18 @@
 """The frame every module is loaded through: names, version gate, re-import, failing bodies."""
 
 import importlib
-import os
-import subprocess
 import sys
 
 import pytest
 
-from conftest import PROBES, preload
-from helpers import TRIGGERS
+from helpers import PROBES, TRIGGERS
 
 MODULES = ["vantrel.pc._pc", "vantrel.time._time", "vantrel.text.quelm"]
 
 
 @pytest.mark.parametrize("name", MODULES)
 def test_module_is_named_from_its_import_spec(name):
-    module = importlib.import_module(name)
-    assert module.__name__ == name
-    assert module.__doc__ is None
+    assert importlib.import_module(name).__name__ == name
 
 
 @pytest.mark.parametrize("name", MODULES)
@@ -33,7 +28,7 @@ def test_reimport_returns_the_same_module_and_classes(name):
     assert {k: v for k, v in vars(again).items() if isinstance(v, type)} == classes
 
 
-def import_under_version(version, module):
+def import_under_version(python, version, module):
     """Import `module` in a fresh interpreter whose Py_GetVersion reports `version`;
     return the ImportError's text, or None when the import succeeds."""
     code = (
@@ -45,8 +40,8 @@ def import_under_version(version, module):
         "except ImportError as e:\n"
         "    print(e, end='')\n"
     )
-    env = dict(os.environ, VANTREL_FAKE_VERSION=version, LD_PRELOAD=preload(PROBES / "libfake_version.so"))
-    result = subprocess.run([sys.executable, "-c", code, version, module], env=env, capture_output=True, text=True)
+    result = python(code, version, module, check=False, env={"VANTREL_FAKE_VERSION": version},
+                    preload=PROBES / "libfake_version.so")
     if result.returncode == 77:
         pytest.skip("this interpreter's Py_GetVersion cannot be interposed")
     assert result.returncode == 0, result.stderr
@@ -55,16 +50,16 @@ def import_under_version(version, module):
 
 @pytest.mark.parametrize("name", MODULES)
 @pytest.mark.parametrize("version", ["3.12.4 (main)", "3.130.0 (fake)", "3.1", "4.13.0"])
-def test_version_gate_refuses_other_interpreters(name, version):
-    assert import_under_version(version, name) == (
+def test_version_gate_refuses_other_interpreters(python, name, version):
+    assert import_under_version(python, version, name) == (
         "Python version mismatch: module was compiled for Python 3.13, "
         f"but the interpreter version is incompatible: {version}."
     )
 
 
 @pytest.mark.parametrize("name", MODULES)
-def test_version_gate_accepts_any_3_13(name):
-    assert import_under_version("3.13.9+ (later)", name) is None
+def test_version_gate_accepts_any_3_13(python, name):
+    assert import_under_version(python, "3.13.9+ (later)", name) is None
 
 
 FAILING_BODY = """

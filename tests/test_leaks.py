@@ -4,13 +4,15 @@ reference counts of the objects involved stay flat.  Slow: `make slow` runs thes
 import datetime
 import gc
 import pathlib
+import resource
 import sys
 import types
 
 import pytest
 import pytz
 
-from helpers import Raising, rss_kib
+import _probe
+from helpers import Raising, error_of
 from vantrel.pc import _Path, loc
 from vantrel.text import UnconsumingIO
 from vantrel.time import Stopwatch, TimeStamp, Timeout
@@ -50,17 +52,15 @@ class Broken:
         raise ValueError("closed")
 
 
+def rss_kib():
+    """The process's resident memory, in KiB."""
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * resource.getpagesize() // 1024
+
+
 def fails(call, error):
-    """`call`, expected to raise `error`."""
-
-    def run():
-        try:
-            call()
-        except error:
-            return
-        raise AssertionError(f"{call} did not raise {error}")
-
-    return run
+    """A case: `call`, which must raise `error`."""
+    return lambda: error_of(call, expected=error)
 
 
 def location_without_path_class():
@@ -68,7 +68,7 @@ def location_without_path_class():
     saved = sys.modules["vantrel.pc.Path"]
     sys.modules["vantrel.pc.Path"] = STUB_PATH_MODULE
     try:
-        fails(lambda: loc.temp, TypeError)()
+        error_of(lambda: loc.temp, expected=TypeError)
     finally:
         sys.modules["vantrel.pc.Path"] = saved
 
@@ -86,7 +86,8 @@ STUB_PATH_MODULE.Path = None
 
 # Objects the cases use and whose reference counts must not move.
 FILE = pathlib.Path(__file__)
-DIRECTORY = str(FILE.parent) + "/"
+FOLDER = FILE.parent
+DIRECTORY = str(FOLDER) + "/"
 ARGUMENT = "/".join(["", "no", "such", "file.Txt"])  # made at run time: not interned
 TEXT = "text of a stream".replace("of", "in")
 STREAM = Stream("x")
@@ -99,13 +100,14 @@ OVER_TEXT = UnconsumingIO(TEXT)
 # Instances whose C++ object was never made.
 UNMADE_PATH, UNMADE_IO = _Path.__new__(_Path), UnconsumingIO.__new__(UnconsumingIO)
 UNMADE_WATCH = Stopwatch.__new__(Stopwatch)
-WATCHED = [FILE, DIRECTORY, ARGUMENT, TEXT, STREAM, NONE_STREAM, ZONE_NAME, ZONE, datetime.datetime,
+WATCHED = [FILE, FOLDER, DIRECTORY, ARGUMENT, TEXT, STREAM, NONE_STREAM, ZONE_NAME, ZONE, datetime.datetime,
            FILE_PATH, DIRECTORY_PATH, MISSING_PATH, STAMP, OVER_TEXT, loc, _Path, UnconsumingIO, Stopwatch,
            Timeout, TimeStamp, UNMADE_PATH, UNMADE_IO, UNMADE_WATCH]
 
 PATH_CASES = {
     "construct from str": lambda: _Path(ARGUMENT),
     "construct from pathlib": lambda: _Path(FILE),
+    "construct from pathlib, a directory": lambda: _Path(FOLDER),
     "construct from _Path": lambda: _Path(FILE_PATH),
     "construct from bytes": lambda: _Path(b"/no/such"),
     "construct from a name that is not UTF-8": lambda: (_Path(b"/no/\xff").path, _Path("/no/\udcff").name),
@@ -165,8 +167,14 @@ TIME_CASES = {
     "error: never initialised": fails(lambda: UNMADE_WATCH.elapsed, TypeError),
 }
 
+# The translation of a native error thrown below frames of a module's own: the probe's.
+ERROR_CASES = {
+    "a throw three frames down": fails(lambda: _probe.recurse_then_throw(3, "again"), Exception),
+}
+
 CASES = [pytest.param(case, id=f"{module}: {name}")
-         for module, cases in [("pc", PATH_CASES), ("text", TEXT_CASES), ("time", TIME_CASES)]
+         for module, cases in [("pc", PATH_CASES), ("text", TEXT_CASES), ("time", TIME_CASES),
+                               ("native errors", ERROR_CASES)]
          for name, case in cases.items()]
 
 

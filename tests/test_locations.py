@@ -1,14 +1,14 @@
 """loc and _loc: the temporary, script and cache locations, made by the package's Path class."""
 
 import os
-import subprocess
+import pathlib
 import sys
 import tempfile
 import types
 
 import pytest
 
-from helpers import raises_native
+from helpers import raises_native, reading_raises
 from vantrel.pc import Path, loc
 from vantrel.pc._pc import _loc
 
@@ -65,13 +65,12 @@ def test_temp_ignores_a_drive_folder_in_the_working_directory(tmp_path, monkeypa
     assert loc.temp.path == os.path.join(tempfile.gettempdir(), "")
 
 
-def test_temp_hands_gettempdirs_text_to_the_class(made, monkeypatch):
-    for value, text in [("/some/where", "/some/where"), (b"/b", "b'/b'")]:
-        monkeypatch.setattr(tempfile, "gettempdir", lambda v=value: v)
-        made.clear()
-        result = loc.temp
-        assert [entry[:2] for entry in made] == [("Path", text)]
-        assert result is made[0][2]  # unchanged, not wrapped
+@pytest.mark.parametrize("value, text", [("/some/where", "/some/where"), (b"/b", "b'/b'")])
+def test_temp_hands_gettempdirs_text_to_the_class(made, monkeypatch, value, text):
+    monkeypatch.setattr(tempfile, "gettempdir", lambda: value)
+    result = loc.temp
+    assert [entry[:2] for entry in made] == [("Path", text)]
+    assert result is made[0][2]  # unchanged, not wrapped
 
 
 def test_temp_takes_gettempdir_before_the_class(monkeypatch):
@@ -120,31 +119,29 @@ def test_script_in_a_working_directory_named_in_bytes_that_are_not_utf8(made, ma
 
 
 def test_script_of_a_main_whose_file_raises(made, monkeypatch, tmp_path):
-    class Main:
-        def __init__(self, error):
-            self.error = error
-
-        @property
-        def __file__(self):
-            raise self.error
-
     monkeypatch.chdir(tmp_path)
-    monkeypatch.setitem(sys.modules, "__main__", Main(AttributeError("absent")))
+    monkeypatch.setitem(sys.modules, "__main__", reading_raises("__file__", AttributeError("absent")))
     loc.script  # only AttributeError means "no __file__"
     assert [entry[:2] for entry in made] == [("Path", str(tmp_path))]
-    monkeypatch.setitem(sys.modules, "__main__", Main(ValueError("broken")))
+    monkeypatch.setitem(sys.modules, "__main__", reading_raises("__file__", ValueError("broken")))
     with pytest.raises(ValueError, match="broken"):
         loc.script
 
 
-def test_script_failures(main, monkeypatch, tmp_path):
-    for value in (None, 3):
-        main(value)
-        with raises_native("Unable to cast Python instance of type"):
-            loc.script
+@pytest.mark.parametrize("file", [None, 3])
+def test_script_of_a_main_file_that_is_no_text(main, file):
+    main(file)
+    with raises_native("Unable to cast Python instance of type"):
+        loc.script
+
+
+def test_script_of_a_main_file_without_a_byte_form(main):
     main("/srv/\ud800/run.py")
     with pytest.raises(UnicodeEncodeError):
         loc.script
+
+
+def test_script_in_a_working_directory_that_is_gone(main, monkeypatch, tmp_path):
     main()
     gone = tmp_path / "gone"
     gone.mkdir()
@@ -152,6 +149,9 @@ def test_script_failures(main, monkeypatch, tmp_path):
     gone.rmdir()
     with raises_native("current_path()"):
         loc.script
+
+
+def test_script_without_a_main_module(monkeypatch):
     monkeypatch.delitem(sys.modules, "__main__")
     with pytest.raises(KeyError, match="__main__"):
         loc.script
@@ -218,7 +218,7 @@ def test_cache_errors_pass_unchanged(monkeypatch):
         loc.cache
 
 
-def test_script_and_cache_of_a_program(tmp_path):
+def test_script_and_cache_of_a_program(python, tmp_path):
     tool = tmp_path / "tool"
     tool.mkdir()
     (tool / "run.py").write_text(
@@ -228,8 +228,7 @@ def test_script_and_cache_of_a_program(tmp_path):
         "print(loc.cache.path, os.path.isdir(loc.cache.path))\n"
     )
     # Started from elsewhere, so that the script's folder is not the working directory.
-    result = subprocess.run([sys.executable, "tool/run.py"], cwd=tmp_path, capture_output=True, text=True)
-    assert result.returncode == 0, result.stderr
+    result = python(pathlib.Path("tool/run.py"), cwd=tmp_path)
     # The first cache is made from the text before mkdir, when the folder was not yet there.
     assert result.stdout.splitlines() == [f"True {tool}/", f"{tool}/__pycache__ True"]
 

@@ -1,34 +1,14 @@
 """Native errors reach Python as Exception carrying the C++ stack captured at their throw."""
 
-import gc
 import re
 import socket
-import threading
 
 import pytest
 
 import _foreign
 import _probe
 import _probe_nodebug
-from conftest import PROBES, ROOT, SANITIZED, preload
-from helpers import HEADER, TRIGGERS, native_trace, rss_kib
-
-SOURCE = ROOT / "tests" / "probes" / "probe.cpp"
-
-
-def site(name, source=SOURCE):
-    """The line of a probe source marked "throw site: <name>" (or "<name>" alone)."""
-    for number, text in enumerate(source.read_text().splitlines(), 1):
-        if text.endswith((f"// throw site: {name}", f"// {name}")):
-            return f"{source} : {number}"
-    raise LookupError(name)
-
-
-def error_of(call, *args):
-    with pytest.raises(BaseException) as info:
-        call(*args)
-    return info.value
-
+from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, throw_site
 
 def test_block_format_and_type():
     error = error_of(_probe.throw_runtime_error, "boom")
@@ -36,7 +16,7 @@ def test_block_format_and_type():
     text = str(error)
     assert text.startswith(HEADER + "boom\n\n  ")
     assert re.fullmatch(re.escape(HEADER) + r"boom\n(\n  [^\n]+ : \d+)+", text)
-    assert native_trace(error)[0] == site("runtime_error")
+    assert native_trace(error)[0] == throw_site("runtime_error")
 
 
 @pytest.mark.parametrize("narrower", [RuntimeError, ValueError])
@@ -52,13 +32,13 @@ def test_narrower_handlers_do_not_catch_it(narrower):
 def test_value_outside_std_exception():
     text = str(error_of(_probe.throw_unknown))
     assert text.startswith(HEADER + "Unknown Exception Type\n\n  ")
-    assert native_trace(text)[0] == site("unknown")
+    assert native_trace(text)[0] == throw_site("unknown")
 
 
 def test_every_frame_of_the_throwing_code_innermost_first():
     trace = native_trace(error_of(_probe.recurse_then_throw, 6, "deep"))
-    assert trace[7] != site("recursion")
-    assert trace[:7] == [site("runtime_error"), site("deepest")] + [site("recursion")] * 5
+    assert trace[7] != throw_site("recursion")
+    assert trace[:7] == [throw_site("runtime_error"), throw_site("deepest")] + [throw_site("recursion")] * 5
     assert not any("native/" in line for line in trace)
 
 
@@ -68,19 +48,19 @@ def test_python_errors_pass_unchanged_and_leave_no_trace_behind():
 
     error = error_of(_probe.call, callback)
     assert type(error) is KeyError and error.args == ("from Python",)
-    assert native_trace(error_of(_probe.throw_unknown))[0] == site("unknown")
+    assert native_trace(error_of(_probe.throw_unknown))[0] == throw_site("unknown")
 
 
 def test_natively_caught_throw_does_not_leak_into_the_next_error():
     _probe.throw_and_catch()
-    assert native_trace(error_of(_probe.throw_unknown))[0] == site("unknown")
+    assert native_trace(error_of(_probe.throw_unknown))[0] == throw_site("unknown")
 
 
 @pytest.mark.parametrize("call", [_probe.rethrow, _probe.rethrow_exception_ptr])
 def test_rethrow_keeps_the_first_throw_site(call):
     error = error_of(call, "again")
     assert str(error).startswith(HEADER + "again\n")
-    assert native_trace(error)[0] == site("runtime_error")
+    assert native_trace(error)[0] == throw_site("runtime_error")
 
 
 def test_rethrow_of_an_exception_caught_outside_our_module_is_traced_from_the_rethrow():
@@ -89,7 +69,7 @@ def test_rethrow_of_an_exception_caught_outside_our_module_is_traced_from_the_re
     _probe.throw_and_catch()
     error = error_of(_probe.rethrow_from_library, "theirs")
     assert str(error).startswith(HEADER + "theirs\n")
-    assert native_trace(error)[0] == site("rethrow site", ROOT / "tests" / "probes" / "rethrower.cpp")
+    assert native_trace(error)[0] == throw_site("rethrow site", ROOT / "tests" / "probes" / "rethrower.cpp")
 
 
 def test_error_translated_while_another_unwinds_keeps_both_traces():
@@ -102,9 +82,9 @@ def test_error_translated_while_another_unwinds_keeps_both_traces():
             inner.append(str(error))
 
     outer = error_of(_probe.throw_while_unwinding_calls, during_unwinding, "outer")
-    assert native_trace(inner[0])[0] == site("unknown")
+    assert native_trace(inner[0])[0] == throw_site("unknown")
     assert str(outer).startswith(HEADER + "outer\n")
-    assert native_trace(outer)[:2] == [site("runtime_error"), site("outer")]
+    assert native_trace(outer)[:2] == [throw_site("runtime_error"), throw_site("outer")]
 
 
 def test_thirty_errors_in_flight_at_once_each_keep_their_own_trace():
@@ -124,14 +104,14 @@ def test_thirty_errors_in_flight_at_once_each_keep_their_own_trace():
     assert [level for level, _ in errors] == list(range(1, 31))
     for level, error in errors:
         assert str(error).startswith(HEADER + f"level {level}\n")
-        assert native_trace(error)[:2] == [site("runtime_error"), site("outer")]
+        assert native_trace(error)[:2] == [throw_site("runtime_error"), throw_site("outer")]
 
 
 def test_exception_carried_from_a_native_thread_is_traced_from_its_rethrow():
     _probe.throw_and_catch()
     error = error_of(_probe.throw_on_worker, "worker")
     assert str(error).startswith(HEADER + "worker\n")
-    assert native_trace(error)[0] == site("worker rethrow")
+    assert native_trace(error)[0] == throw_site("worker rethrow")
 
 
 def test_static_runtime_library_never_gets_another_exceptions_trace():
@@ -157,7 +137,7 @@ def test_throws_that_no_frame_of_ours_catches_are_never_walked(python):
         "_probe.throw_and_catch()\n"
         "print(foreign, walks() - before)\n"
     )
-    out = python(code, str(PROBES), env={"LD_PRELOAD": preload(PROBES / "libcount_walks.so")}).stdout
+    out = python(code, str(PROBES), preload=PROBES / "libcount_walks.so").stdout
     assert out.split() == ["0", "1"]
 
 
@@ -188,50 +168,6 @@ def test_probe_without_line_information_leaves_no_line_of_its_own():
     assert SANITIZED or "pybind11" not in text
 
 
-def test_eight_threads_each_get_their_own_traces():
-    failures = []
-
-    def hammer(depth):
-        for i in range(1000):
-            message = f"depth {depth} round {i}"
-            try:
-                _probe.recurse_then_throw(depth, message)
-            except Exception as error:
-                trace = native_trace(error)
-                ok = (
-                    type(error) is Exception
-                    and str(error).startswith(HEADER + message + "\n\n  ")
-                    and trace[: depth + 1] == [site("runtime_error"), site("deepest")] + [site("recursion")] * (depth - 1)
-                    and trace[depth + 1] != site("recursion")
-                )
-                if not ok:
-                    failures.append(str(error))
-
-    threads = [threading.Thread(target=hammer, args=(depth,)) for depth in range(2, 10)]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    assert failures == []
-
-
-@pytest.mark.skipif(SANITIZED, reason="ASan keeps freed memory in quarantine")
-def test_memory_stays_flat_over_many_translations():
-    def fail_many(count):
-        for _ in range(count):
-            try:
-                _probe.recurse_then_throw(3, "again")
-            except Exception:
-                pass
-
-    fail_many(10_000)
-    gc.collect()
-    before = rss_kib()
-    fail_many(100_000)
-    gc.collect()
-    assert rss_kib() - before < 2048
-
-
 def test_foreign_pybind11_module_keeps_its_own_translation():
     import vantrel.pc  # noqa: F401  (any of ours)
 
@@ -254,19 +190,17 @@ def test_line_lookup_never_asks_a_debuginfod_server(python):
         "try: _probe.throw_runtime_error('x')\n"
         "except Exception as e: print(str(e).count(' : '))\n"
     )
-    import os
-    import subprocess
-    import sys
-
-    env = dict(os.environ, DEBUGINFOD_URLS=url)
-    out = subprocess.run([sys.executable, "-c", code, str(PROBES), url], env=env, capture_output=True, text=True)
-    assert int(out.stdout) > 0, out.stderr
+    out = python(code, str(PROBES), url, env={"DEBUGINFOD_URLS": url}).stdout
+    assert int(out) > 0
     with pytest.raises(TimeoutError):
         server.accept()
     server.close()
 
 
-def test_every_module_reports_whichever_was_imported_last(python):
+@pytest.mark.parametrize("order", [
+    list(TRIGGERS), list(TRIGGERS)[::-1], ["_probe", *TRIGGERS], [*TRIGGERS, "_probe"],
+], ids=["in order", "reversed", "probe first", "probe last"])
+def test_every_module_reports_whichever_was_imported_last(python, order):
     code = (
         "import importlib, itertools, sys\n"
         "sys.path.insert(0, sys.argv[1])\n"
@@ -279,8 +213,6 @@ def test_every_module_reports_whichever_was_imported_last(python):
         "        ok = type(e) is Exception and str(e).startswith('\\n--- C++ Native Stack Trace ---Unable to cast')\n"
         "        print(name, ok, str(e).count(' : ') > 0)\n"
     )
-    names = list(TRIGGERS)
-    for order in (names, names[::-1], ["_probe", *names], [*names, "_probe"]):
-        modules = [n for n in order if n in TRIGGERS]
-        out = python(code, str(PROBES), ",".join(order), ",".join(modules), *[TRIGGERS[n] for n in modules]).stdout
-        assert out.splitlines() == [f"{n} True True" for n in modules], order
+    modules = [n for n in order if n in TRIGGERS]
+    out = python(code, str(PROBES), ",".join(order), ",".join(modules), *[TRIGGERS[n] for n in modules]).stdout
+    assert out.splitlines() == [f"{n} True True" for n in modules]

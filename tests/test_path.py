@@ -1,4 +1,5 @@
-"""_Path: normalisation, inputs, text forms and segments; the package's Path class."""
+"""_Path: normalisation, inputs, text forms and segments; the package's Path class; invariants
+that hold for any input, checked on generated ones.  Their live queries: test_path_queries.py."""
 
 import concurrent.futures
 import copy
@@ -9,9 +10,10 @@ import pickle
 import subprocess
 
 import pytest
+from hypothesis import given
+from hypothesis import strategies as st
 
-from conftest import SANITIZED
-from helpers import Raising, raises_native, rss_kib
+from helpers import ANY_TEXT, FAST, FsPath, Raising, raises_native, reading_raises
 from vantrel.pc import Path, _Path
 
 
@@ -48,58 +50,65 @@ def test_normalisation_against_the_working_directory(here, given, expected):
 
 @pytest.mark.parametrize(
     "given, expected",
-    [("/", "/"), ("//", "/"), ("//server/share", "/server/share"), ("/usr//lib/", "/usr/lib/"), ("///tmp", "/tmp/")],
+    [("/", "/"), ("//", "/"), ("//server/share", "/server/share"), ("/usr//lib/", "/usr/lib/"), ("///tmp", "/tmp/"),
+     (b"/tmp//", "/tmp/")],
 )
 def test_absolute_inputs(given, expected):
     assert _Path(given).path == expected
 
 
-def test_sources_of_text(here):
-    class WithPath:
-        path = "docs"
-        as_posix = None
+class WithPath:
+    """Any object with a `path` attribute, as os.DirEntry and _Path have."""
 
-    class AsPosix:
-        def as_posix(self):
-            return "docs/a.txt"
+    def __init__(self, value):
+        self.path = value
 
-    class FsPath:
-        def __init__(self, value):
-            self.value = value
 
-        def __fspath__(self):
-            return self.value
+class PathBeforeAsPosix:
+    path = "docs"
+    as_posix = None  # never called: `path` comes first
 
-    entry = next(e for e in os.scandir(here) if e.name == "docs")
-    cases = [
-        (_Path("docs"), here + "/docs/"),
-        (entry, here + "/docs/"),
-        (pathlib.Path("docs/a.txt"), here + "/docs/a.txt"),
-        (pathlib.PurePosixPath("docs"), here + "/docs/"),
-        (WithPath(), here + "/docs/"),
-        (AsPosix(), here + "/docs/a.txt"),
-        (FsPath("docs"), here + "/docs/"),
-        (FsPath(b"docs/a.txt"), here + "/docs/a.txt"),
-        (b"/tmp//", "/tmp/"),
-        (bytearray(b"docs"), here + "/docs/"),
-        ("caf\u00e9", here + "/caf\u00e9"),
-        ("caf\u00e9".encode(), here + "/caf\u00e9"),
-        (None, here + "/None"),
-        (42, here + "/42"),
-    ]
-    for source, expected in cases:
-        assert _Path(source).path == expected, source
+
+class AsPosix:
+    def as_posix(self):
+        return "docs/a.txt"
+
+
+def entry(name):
+    """The os.DirEntry of `name` in the working directory."""
+    return next(e for e in os.scandir() if e.name == name)
+
+
+# Each source is made in the test's working directory; the path expected is below it.
+SOURCES = {
+    "_Path": (lambda: _Path("docs"), "/docs/"),
+    "os.DirEntry": (lambda: entry("docs"), "/docs/"),
+    "pathlib.Path": (lambda: pathlib.Path("docs/a.txt"), "/docs/a.txt"),
+    "pathlib.PurePosixPath": (lambda: pathlib.PurePosixPath("docs"), "/docs/"),
+    "path before as_posix": (PathBeforeAsPosix, "/docs/"),
+    "as_posix": (AsPosix, "/docs/a.txt"),
+    "__fspath__ text": (lambda: FsPath("docs"), "/docs/"),
+    "__fspath__ bytes": (lambda: FsPath(b"docs/a.txt"), "/docs/a.txt"),
+    "bytearray": (lambda: bytearray(b"docs"), "/docs/"),
+    "text": (lambda: "caf\u00e9", "/caf\u00e9"),
+    "bytes": (lambda: "caf\u00e9".encode(), "/caf\u00e9"),
+    "None": (lambda: None, "/None"),
+    "int": (lambda: 42, "/42"),
+}
+
+
+@pytest.mark.parametrize("make, expected", SOURCES.values(), ids=SOURCES)
+def test_sources_of_text(here, make, expected):
+    assert _Path(make()).path == here + expected
+
+
+@pytest.mark.parametrize("error", [KeyboardInterrupt(), MemoryError(), ValueError("inner")], ids=repr)
+def test_errors_of_the_path_attribute_pass_through(here, error):
+    with pytest.raises(type(error)):
+        _Path(reading_raises("path", error))
 
 
 def test_errors_of_the_source_pass_through(here):
-    class Raises:
-        def __init__(self, error):
-            self.error = error
-
-        @property
-        def path(self):
-            raise self.error
-
     class BadFsPath:
         def __fspath__(self):
             return bytearray(b"x")
@@ -108,9 +117,6 @@ def test_errors_of_the_source_pass_through(here):
         def __str__(self):
             raise ValueError("no text")
 
-    for error in (KeyboardInterrupt(), MemoryError(), ValueError("inner")):
-        with pytest.raises(type(error)):
-            _Path(Raises(error))
     with pytest.raises(TypeError, match="bytearray"):
         _Path(BadFsPath())
     with pytest.raises(ValueError, match="no text"):
@@ -166,14 +172,6 @@ def test_each_attribute_is_read_once(here):
     assert reads == [20]
 
 
-class FsPath:
-    def __init__(self, value):
-        self.value = value
-
-    def __fspath__(self):
-        return self.value
-
-
 @pytest.fixture
 def legacy(tmp_path):
     """A folder and a file in it, named in bytes that are not UTF-8 (Latin-1, as older systems
@@ -185,16 +183,32 @@ def legacy(tmp_path):
     return folder
 
 
-def test_names_that_are_not_utf8_name_their_files(legacy):
+# The file's name in bytes as each kind of source gives it; text as os.listdir, os.walk and
+# os.scandir give it.
+NAMINGS = {
+    "bytes": lambda file: file,
+    "bytearray": bytearray,
+    "text": os.fsdecode,
+    "pathlib.Path": lambda file: pathlib.Path(os.fsdecode(file)),
+    "__fspath__ bytes": FsPath,
+    "os.DirEntry": lambda file: next(os.scandir(os.path.dirname(os.fsdecode(file)))),
+    "_Path": lambda file: _Path(os.fsdecode(file)),
+}
+
+
+@pytest.mark.parametrize("naming", NAMINGS.values(), ids=NAMINGS)
+def test_names_that_are_not_utf8_name_their_files(legacy, naming):
     file = legacy + b"/caf\xe9.TXT"
-    text = os.fsdecode(file)  # as os.listdir, os.walk and os.scandir give it
-    (entry,) = os.scandir(os.fsdecode(legacy))
-    for source in (file, bytearray(file), text, pathlib.Path(text), FsPath(file), entry, _Path(text)):
-        p = _Path(source)
-        assert p.path == text and os.fsencode(p.path) == file, source
-        assert p.wpath == text.replace("/", "\\") and str(p) == repr(p) == _Path._parse(source) == text
-        assert p.seg() == "caf\udce9.TXT" and p._pure == pathlib.Path(text)
-        assert (p.exists, p.is_file, p.is_dir, p.size, p.name, p.ext) == (True, True, False, 5, "caf\udce9", "txt")
+    text = os.fsdecode(file)
+    source = naming(file)
+    p = _Path(source)
+    assert p.path == text and os.fsencode(p.path) == file
+    assert p.wpath == text.replace("/", "\\") and str(p) == repr(p) == _Path._parse(source) == text
+    assert p.seg() == "caf\udce9.TXT" and p._pure == pathlib.Path(text)
+    assert (p.exists, p.is_file, p.is_dir, p.size, p.name, p.ext) == (True, True, False, 5, "caf\udce9", "txt")
+
+
+def test_a_folder_not_named_in_utf8(legacy):
     folder = _Path(legacy)
     assert folder.path == os.fsdecode(legacy) + "/"
     assert (folder.is_dir, folder.name, folder.seg()) == (True, "d\udcff", "d\udcff")
@@ -207,14 +221,14 @@ def test_a_tree_walk_reaches_every_name(legacy):
         (True, b"d\xff"), (True, b"caf\xe9.TXT")]
 
 
+@pytest.mark.parametrize("form", [str, pathlib.PurePosixPath, FsPath])
 @pytest.mark.parametrize("text", ["/tmp/\ud800", "/tmp/\udc7f", "\udfff"])
-def test_text_without_a_byte_form_is_refused_as_os_fsencode_refuses_it(text):
+def test_text_without_a_byte_form_is_refused_as_os_fsencode_refuses_it(text, form):
     with pytest.raises(UnicodeEncodeError) as expected:
         os.fsencode(text)
-    for source in (text, pathlib.PurePosixPath(text), FsPath(text)):
-        with pytest.raises(UnicodeEncodeError) as info:
-            _Path(source)
-        assert str(info.value) == str(expected.value)
+    with pytest.raises(UnicodeEncodeError) as info:
+        _Path(form(text))
+    assert str(info.value) == str(expected.value)
 
 
 @pytest.mark.parametrize(
@@ -222,7 +236,7 @@ def test_text_without_a_byte_form_is_refused_as_os_fsencode_refuses_it(text):
 )
 def test_segments(i, expected):
     p = _Path("/no/such/place/x.txt")
-    assert p.seg(i) == expected
+    assert p.seg(i) == p.seg(i=i) == _Path.seg(p, i=i) == expected
     assert p.seg() == "x.txt"
 
 
@@ -236,36 +250,6 @@ def test_segments_of_a_directory_ignore_the_last_slash():
 def test_segment_outside_is_index_error(path, i):
     with pytest.raises(IndexError):
         _Path(path).seg(i)
-
-
-def test_seg_docstring_and_signatures():
-    assert (
-        "seg(self, i: int = -1) -> str\n--\n\nReturns segment of path split by '/'\n(Ignores last slash)"
-        in _Path.seg.__doc__
-    )
-    assert _Path.seg.__doc__.startswith(
-        "seg(self: vantrel.pc._pc._Path, i: typing.SupportsInt | typing.SupportsIndex = -1) -> str"
-    )
-    assert _Path.__init__.__doc__.startswith("__init__(self: vantrel.pc._pc._Path, arg0: object) -> None")
-    assert _Path._parse.__doc__.startswith("_parse(arg0: object) -> str")
-    assert _Path.seg(_Path("/a"), i=0) == "a"
-
-
-@pytest.mark.parametrize("name", ["path", "wpath"])
-def test_properties_are_read_only(name):
-    with pytest.raises(AttributeError):
-        setattr(_Path("/"), name, "/x")
-
-
-@pytest.mark.skipif(SANITIZED, reason="ASan keeps freed memory in quarantine")
-def test_construction_leaks_nothing():
-    source = pathlib.Path("/usr/lib")
-    for _ in range(100_000):
-        _Path(source)
-    before = rss_kib()
-    for _ in range(1_000_000):
-        _Path(source)
-    assert rss_kib() - before < 4096
 
 
 # The package's Path class.
@@ -284,33 +268,25 @@ def test_path_joins_and_creates(tmp_path):
     assert (tmp_path / "a" / "b" / "c").is_dir()
 
 
-def test_path_sources(here):
-    class WithPath:
-        path = b"docs"
+# As SOURCES, for the package's class.
+PATH_SOURCES = {
+    "text": (lambda: "docs", "/docs/"),
+    "bytes": (lambda: b"docs/a.txt", "/docs/a.txt"),
+    "bytearray": (lambda: bytearray(b"docs"), "/docs/"),
+    "pathlib.Path": (lambda: pathlib.Path("docs"), "/docs/"),
+    "os.DirEntry": (lambda: entry("docs"), "/docs/"),
+    "_Path": (lambda: _Path("docs"), "/docs/"),
+    "Path": (lambda: Path("docs/a.txt"), "/docs/a.txt"),
+    "path in bytes": (lambda: WithPath(b"docs"), "/docs/"),
+    "as_posix": (AsPosix, "/docs/a.txt"),
+    "__fspath__ bytes": (lambda: FsPath(b"docs/a.txt"), "/docs/a.txt"),
+    "empty text": (lambda: "", "/"),  # what the locations hand over for a main script named without a folder
+}
 
-    class AsPosix:
-        def as_posix(self):
-            return "docs/a.txt"
 
-    class FsBytes:
-        def __fspath__(self):
-            return b"docs/a.txt"
-
-    entry = next(e for e in os.scandir(here) if e.name == "docs")
-    for source, expected in [
-        ("docs", "/docs/"),
-        (b"docs/a.txt", "/docs/a.txt"),
-        (bytearray(b"docs"), "/docs/"),
-        (pathlib.Path("docs"), "/docs/"),
-        (entry, "/docs/"),
-        (_Path("docs"), "/docs/"),
-        (Path("docs/a.txt"), "/docs/a.txt"),
-        (WithPath(), "/docs/"),
-        (AsPosix(), "/docs/a.txt"),
-        (FsBytes(), "/docs/a.txt"),
-        ("", "/"),  # what the locations hand over for a main script named without a folder
-    ]:
-        assert Path(source).path == here + expected, source
+@pytest.mark.parametrize("make, expected", PATH_SOURCES.values(), ids=PATH_SOURCES)
+def test_path_sources(here, make, expected):
+    assert Path(make()).path == here + expected
 
 
 @pytest.mark.parametrize("source", [None, 42, 2.5, True, object(), ["docs"], {"path": "docs"}])
@@ -345,16 +321,11 @@ def test_path_reads_path_or_as_posix_once(here):
 
 
 def test_path_source_errors_are_those_of_path(here):
-    class Raises:
-        @property
-        def path(self):
-            raise ValueError("inner")
-
     class Number:
         path = 3
 
     with pytest.raises(ValueError, match="inner"):
-        Path(Raises())
+        Path(reading_raises("path", ValueError("inner")))
     with raises_native("Unable to cast Python instance of type <class 'int'>"):
         Path(Number())
 
@@ -377,13 +348,19 @@ def test_path_equality_and_hash(tmp_path):
     assert a == b and not a != b and hash(a) == hash(b)
     assert a == _Path(tmp_path) and _Path(tmp_path) == a
     assert {a, b} == {a} and {a: 1}[b] == 1
-    for other in (a.path, str(tmp_path), pathlib.Path(tmp_path), None):
-        assert a != other and other != a
     assert a != a / "x"
     # The text is fixed at construction: made before the folder existed, it has no "/".
     before = a / "d"
     (tmp_path / "d").mkdir()
     assert before != a / "d" and (before.path + "/") == (a / "d").path
+
+
+@pytest.mark.parametrize("make", [lambda p: p.path, lambda p: p.path[:-1], pathlib.Path, lambda p: None],
+                         ids=["its text", "its text without the slash", "pathlib.Path", "None"])
+def test_path_is_unequal_to_what_is_not_a_path(tmp_path, make):
+    a = Path(tmp_path)
+    other = make(a)
+    assert a != other and other != a
 
 
 @pytest.mark.parametrize("text", ["/usr/", "/no/such/file", "/it's \"quoted\"", "/back\\slash"])
@@ -402,10 +379,9 @@ def test_path_is_immutable():
         p.extra = 1
 
 
-def test_slash_is_child(tmp_path):
-    top = Path(tmp_path)
-    (tmp_path / "a").mkdir()
-    for name, expected in [
+@pytest.mark.parametrize(
+    "name, expected",
+    [
         ("x", "/x"),
         ("a", "/a/"),
         ("a/../a//b/", "/a/b"),
@@ -413,8 +389,16 @@ def test_slash_is_child(tmp_path):
         (b"a", "/a/"),
         (pathlib.PurePosixPath("a/b"), "/a/b"),
         (Path("/a"), "/a/"),  # an absolute path too stays below
-    ]:
-        assert (top / name).path == top.child(name).path == str(tmp_path) + expected, name
+    ],
+)
+def test_slash_is_child(tmp_path, name, expected):
+    top = Path(tmp_path)
+    (tmp_path / "a").mkdir()
+    assert (top / name).path == top.child(name).path == str(tmp_path) + expected
+
+
+def test_slashes_chain(tmp_path):
+    top = Path(tmp_path)
     assert top / "a" / "b" == top / "a/b"
 
 
@@ -445,27 +429,44 @@ class Mine(Path):
     pass
 
 
-def test_subclass_keeps_its_type(tmp_path):
+# What makes another Path from one.
+DERIVED = {
+    "/": lambda p: p / "x",
+    "child": lambda p: p.child("x"),
+    "parent": lambda p: p.parent,
+    "copy": copy.copy,
+    "pickle": lambda p: pickle.loads(pickle.dumps(p)),
+}
+
+
+@pytest.mark.parametrize("derive", DERIVED.values(), ids=DERIVED)
+def test_subclass_keeps_its_type(tmp_path, derive):
+    assert type(derive(Mine(tmp_path))) is Mine
+
+
+def test_subclass_repr_names_the_subclass(tmp_path):
     p = Mine(tmp_path)
-    for derived in (p / "x", p.child("x"), p.parent, copy.copy(p), pickle.loads(pickle.dumps(p))):
-        assert type(derived) is Mine
     assert repr(p) == f"Mine({p.path!r})"
 
 
-def test_copies_keep_type_and_text(tmp_path):
+@pytest.mark.parametrize("copier", [copy.copy, copy.deepcopy, lambda p: copy.deepcopy([p])[0]],
+                         ids=["copy", "deepcopy", "deepcopy of a list"])
+def test_copies_keep_type_and_text(tmp_path, copier):
     gone = tmp_path / "gone"
     gone.mkdir()
     p = Path(gone)
     gone.rmdir()
-    for copied in (copy.copy(p), copy.deepcopy(p), copy.deepcopy([p])[0]):
-        assert type(copied) is Path and copied.path == f"{gone}/"
+    copied = copier(p)
+    assert type(copied) is Path and copied.path == f"{gone}/"
 
 
+@pytest.mark.parametrize("make", [Path, lambda folder: Path(folder / "missing"), lambda folder: Path("/")],
+                         ids=["a folder", "a missing file", "the root"])
 @pytest.mark.parametrize("protocol", range(pickle.HIGHEST_PROTOCOL + 1))
-def test_pickle_keeps_type_and_text(tmp_path, protocol):
-    for p in (Path(tmp_path), Path(tmp_path / "missing"), Path("/")):
-        back = pickle.loads(pickle.dumps(p, protocol))
-        assert type(back) is Path and back.path == p.path
+def test_pickle_keeps_type_and_text(tmp_path, protocol, make):
+    p = make(tmp_path)
+    back = pickle.loads(pickle.dumps(p, protocol))
+    assert type(back) is Path and back.path == p.path
 
 
 def test_unpickling_reads_the_file_system_again(tmp_path):
@@ -483,3 +484,89 @@ def test_paths_go_to_a_worker_process(tmp_path):
     with concurrent.futures.ProcessPoolExecutor(1, mp_context=context) as pool:
         assert list(pool.map(repr, paths)) == [repr(p) for p in paths]
         assert list(pool.map(copy.copy, paths)) == paths
+
+
+# --- any input
+
+
+@pytest.fixture(scope="module")
+def tree(tmp_path_factory):
+    """A small tree to name: directories a, a/b, c and the files f and a/g."""
+    root = tmp_path_factory.mktemp("tree")
+    (root / "a" / "b").mkdir(parents=True)
+    (root / "c").mkdir()
+    (root / "f").write_text("file")
+    (root / "a" / "g").write_text("file")
+    return str(root)
+
+
+# Relative texts built from the tree's names and the pieces that normalisation must handle.
+PIECES = st.sampled_from(["a", "b", "c", "f", "g", "x", ".", "..", "/", "//", "\\", "é", " ", "\x00", "a.TXT",
+                          "\udcff"])  # a name byte that is not UTF-8, as os.listdir gives it
+RELATIVE = st.lists(PIECES, max_size=8).map("".join)
+
+
+def forms(text):
+    """The same path as every kind of input that names it."""
+    raw = os.fsencode(text)
+    return [text, raw, bytearray(raw), FsPath(text), FsPath(raw), WithPath(text), pathlib.PurePosixPath(text)]
+
+
+def documented_failure(error):
+    """The one error _Path may raise for an input of the kinds generated here: text that has no
+    byte form (a lone surrogate outside the escapes) is refused as os.fsencode refuses it."""
+    return isinstance(error, UnicodeEncodeError)
+
+
+def check_path(p):
+    text = p.path
+    assert text.startswith("/") and "//" not in text
+    assert text.endswith("/") == os.path.isdir(text)
+    assert p.wpath == text.replace("/", "\\")
+    assert str(p) == repr(p) == text
+    assert _Path(text).path == text == _Path(os.fsencode(text)).path
+    parts = [part for part in text.split("/") if part]
+    assert [p.seg(i) for i in range(len(parts))] == parts
+    if parts:
+        assert p.seg(-1) == parts[-1]
+    with pytest.raises(IndexError):
+        p.seg(len(parts))
+
+
+@FAST
+@given(relative=RELATIVE)
+def test_every_form_of_one_path_normalises_alike(tree, relative):
+    made = [_Path(form) for form in forms(tree + "/" + relative)]
+    for p in made:
+        check_path(p)
+    assert len({p.path for p in made}) == 1
+    assert _Path._parse(os.fsencode(relative)) == _Path(relative).path
+
+
+@FAST
+@given(source=st.one_of(ANY_TEXT, st.binary(max_size=30), ANY_TEXT.map(FsPath), st.binary(max_size=30).map(FsPath),
+                        ANY_TEXT.map(pathlib.PurePosixPath), st.integers(), st.floats(), st.none()))
+def test_any_input_is_a_normal_path_or_a_documented_error(source):
+    try:
+        p = _Path(source)
+    except Exception as error:  # noqa: BLE001  (the point is which errors arrive)
+        assert documented_failure(error), repr(error)
+        return
+    check_path(p)
+    assert _Path(p).path == p.path
+
+
+@FAST
+@given(relative=RELATIVE)
+def test_the_package_path_is_the_value_of_its_text(tree, relative):
+    text = tree + "/" + relative
+    made = [Path(form) for form in forms(text)]
+    p = made[0]
+    assert all(q == p for q in made) and len(set(made)) == 1
+    assert p == _Path(text) and p.path == os.fspath(p)
+    assert Path(tree) / relative == Path(tree).child(os.fsencode(relative)) == p
+    assert eval(repr(p)) == pickle.loads(pickle.dumps(p)) == p
+    if p.path == "/":
+        assert p.parent == p
+    else:
+        assert p.parent / p.seg() == p

@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from conftest import PROBES, ROOT, preload
+from helpers import PROBES, ROOT
 from vantrel.pc import _Path
 
 QUERIES = ("exists", "is_file", "is_dir", "size", "name", "ext")
@@ -103,15 +103,14 @@ def test_answers_follow_the_file_system(tmp_path):
     assert answers(p) == (*MISSING, "txt")
 
 
-def test_a_path_holding_nul_names_no_file(tmp_path):
+@pytest.mark.parametrize("name, ext", [("a\0b", ""), ("d\0", ""), ("a\0.TXT", "txt")])
+def test_a_path_holding_nul_names_no_file(tmp_path, name, ext):
     (tmp_path / "a").write_text("x")
     (tmp_path / "d").mkdir()
     # The system calls would answer for the text before the NUL: the file a, the folder d.
-    for text in (f"{tmp_path}/a\0b", f"{tmp_path}/d\0", f"{tmp_path}/a\0.TXT"):
-        p = _Path(text)
-        assert "\0" in p.path
-        assert answers(p)[:5] == MISSING, text
-    assert _Path(f"{tmp_path}/a\0.TXT").ext == "txt"
+    p = _Path(f"{tmp_path}/{name}")
+    assert "\0" in p.path
+    assert answers(p)[:5] == MISSING and p.ext == ext
 
 
 def test_pure_is_a_pathlib_path(tmp_path):
@@ -142,7 +141,7 @@ def test_size_of_a_file_that_vanishes_is_the_file_size_error(python, tmp_path):
         "print('ok')\n"
     )
     probe = PROBES / "libvanishing_file.so"
-    result = python(code, str(target), str(probe), str(ROOT / "tests"), env={"LD_PRELOAD": preload(probe)})
+    result = python(code, str(target), str(probe), str(ROOT / "tests"), preload=probe)
     assert result.stdout == "ok\n"
 
 

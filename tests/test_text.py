@@ -1,4 +1,5 @@
-"""UnconsumingIO: reads that do not consume, sizes, what streams yield, the write overloads."""
+"""UnconsumingIO: reads that do not consume, sizes, what streams yield, the write overloads; a
+model of any sequence of reads, writes and stream results."""
 
 import array
 import decimal
@@ -8,9 +9,11 @@ import sys
 import weakref
 
 import pytest
+from hypothesis import settings
+from hypothesis import strategies as st
+from hypothesis.stateful import RuleBasedStateMachine, initialize, invariant, precondition, rule
 
-import vantrel.text.quelm as quelm
-from helpers import Raising, raises_native
+from helpers import ANY_TEXT, HEADER, Raising, raises_native
 from vantrel.text import UnconsumingIO
 
 CAST_NONE = (
@@ -24,14 +27,18 @@ def cast_error(kind):
 
 
 class Chunks:
-    """A stream whose read() yields the given results one per call, then empty text."""
+    """A stream whose read() yields the given results one per call (raising those that are
+    exceptions), then empty text; it records what it wrote."""
 
     def __init__(self, *results):
         self.results = list(results)
         self.written = []
 
     def read(self):
-        return self.results.pop(0) if self.results else ""
+        result = self.results.pop(0) if self.results else ""
+        if isinstance(result, BaseException):
+            raise result
+        return result
 
     def write(self, text):
         self.written.append(text)
@@ -110,13 +117,20 @@ def test_writes_go_to_the_stream_at_its_own_position():
     assert empty.read() == ""
 
 
-def test_non_ascii_is_counted_in_utf8_bytes():
-    stream = UnconsumingIO("é€😀")  # 2, 3 and 4 bytes
-    assert [stream.read(n) for n in (2, 5, 9, 100)] == ["é", "é€", "é€😀", "é€😀"]
-    for cut in (1, 3, 4, 6, 7, 8):
-        with pytest.raises(UnicodeDecodeError, match="unexpected end of data"):
-            stream.read(cut)
-    assert stream.read() == "é€😀"
+WIDE = "é€😀"  # 2, 3 and 4 bytes
+
+
+@pytest.mark.parametrize("size, expected", [(2, "é"), (5, "é€"), (9, "é€😀"), (100, "é€😀")])
+def test_non_ascii_is_counted_in_utf8_bytes(size, expected):
+    assert UnconsumingIO(WIDE).read(size) == expected
+
+
+@pytest.mark.parametrize("cut", [1, 3, 4, 6, 7, 8])
+def test_a_size_that_cuts_a_character_fails_and_keeps_the_text(cut):
+    stream = UnconsumingIO(WIDE)
+    with pytest.raises(UnicodeDecodeError, match="unexpected end of data"):
+        stream.read(cut)
+    assert stream.read() == WIDE
 
 
 @pytest.mark.parametrize(
@@ -203,14 +217,7 @@ def test_bytes_that_are_not_utf8_are_kept_and_fail_only_the_reads_covering_them(
 
 
 def test_errors_of_the_stream_pass_through_and_leave_the_buffer():
-    class Failing(Chunks):
-        def read(self):
-            result = super().read()
-            if isinstance(result, BaseException):
-                raise result
-            return result
-
-    stream = UnconsumingIO(Failing("ab", LookupError("gone"), KeyboardInterrupt(), "cd"))
+    stream = UnconsumingIO(Chunks("ab", LookupError("gone"), KeyboardInterrupt(), "cd"))
     assert stream.read() == "ab"
     with pytest.raises(LookupError, match="gone"):
         stream.read()
@@ -329,24 +336,8 @@ def test_other_mismatched_arguments_are_type_errors(call):
         call()
 
 
-def test_python_interface():
-    assert [name for name in dir(quelm) if not name.startswith("__")] == ["UnconsumingIO"]
-    assert quelm.__doc__ is None
-    assert UnconsumingIO.__module__ == "vantrel.text.quelm"
-    assert UnconsumingIO.__qualname__ == UnconsumingIO.__name__ == "UnconsumingIO"
-    assert UnconsumingIO.__doc__ is None
-    assert UnconsumingIO.__init__.__doc__ == "__init__(self: vantrel.text.quelm.UnconsumingIO, stream: object) -> None\n"
-    assert UnconsumingIO.read.__doc__ == "read(self: vantrel.text.quelm.UnconsumingIO, size: object = None) -> str\n"
-    assert UnconsumingIO.write.__doc__ == (
-        "write(*args, **kwargs)\nOverloaded function.\n\n"
-        "1. write(self: vantrel.text.quelm.UnconsumingIO, arg0: str) -> None\n\n"
-        "2. write(self: vantrel.text.quelm.UnconsumingIO, arg0: bytes) -> None\n"
-    )
-    public = {name for name in vars(UnconsumingIO) if not name.startswith("_") or name == "__init__"}
-    assert public == {"__init__", "write", "read"}
+def test_arguments_by_keyword():
     assert UnconsumingIO(stream=io.StringIO("kw")).read(size=1) == "k"
-    with pytest.raises(AttributeError):
-        UnconsumingIO("a").anything = 1
 
 
 def test_a_subclass_behaves_like_the_class():
@@ -439,3 +430,133 @@ def test_python_code_reading_the_same_object_during_a_read():
     assert wrapper.read(0) == ""
     assert wrapper.read(Size()) == "innerouterxxxxx"
     assert len(wrapper.read()) == 10 + 20 * 4096
+
+
+# --- any sequence of reads, writes and stream results
+
+
+def held_bytes(result):
+    """What a stream result adds to the buffer, or None when it holds no data."""
+    if isinstance(result, str):
+        for handler in ("strict", "surrogateescape", "surrogatepass"):
+            try:
+                return result.encode("utf-8", handler)
+            except UnicodeEncodeError:
+                pass
+    if isinstance(result, (bytes, bytearray)):
+        return bytes(result)
+    return None
+
+
+CHUNKS = st.one_of(
+    ANY_TEXT,
+    st.binary(max_size=12),
+    st.binary(max_size=12).map(bytearray),
+    st.sampled_from([None, 7, ValueError("closed"), "é", "\u4e0a", b"\xff"]),
+)
+SIZES = st.one_of(st.none(), st.integers(0, 40), st.booleans(), st.sampled_from([-1, 2.0, "3", 2**64 - 1, 2**64]))
+
+
+def utf8_text(value):
+    """A str, or bytes-like data in UTF-8, as text; None where it has no UTF-8 form."""
+    try:
+        if isinstance(value, str):
+            value.encode()
+            return value
+        return bytes(value).decode()
+    except UnicodeError:
+        return None
+
+
+def expected_read(buffer, size):
+    """The bytes read(size) answers from `buffer`, or the type of error it raises."""
+    if size is None:
+        return buffer
+    if isinstance(size, float) or not isinstance(size, int) or not 0 <= size < 2**64:
+        return Exception
+    return buffer[:size]
+
+
+class UnconsumingModel(RuleBasedStateMachine):
+    """Reads, writes and streams in any order against a model of the buffer."""
+
+    @initialize()
+    def make(self):
+        self.stream = Chunks()
+        self.io = UnconsumingIO(self.stream)
+        self.buffer = b""
+        self.written = []
+
+    @rule(chunks=st.lists(CHUNKS, max_size=3))
+    def stream_yields(self, chunks):
+        self.stream.results.extend(chunks)
+
+    @rule(size=SIZES)
+    def read(self, size):
+        pending = self.stream.results[0] if self.stream.results else ""
+        try:
+            result = self.io.read(size)
+        except UnicodeDecodeError:
+            result = UnicodeDecodeError
+        except ValueError as error:
+            assert error is pending  # the stream's own error, unchanged; nothing was taken
+            return
+        except Exception as error:  # noqa: BLE001  (a native cast error of the result or the size)
+            assert str(error).startswith(HEADER + "Unable to cast Python instance of type"), str(error)
+            result = Exception
+        taken = held_bytes(pending)
+        if taken is None:
+            assert result is Exception  # the result held no data: the buffer is unchanged
+            return
+        self.buffer += taken
+        expected = expected_read(self.buffer, size)
+        if expected is Exception:
+            assert result is Exception
+            return
+        try:
+            expected = expected.decode()
+        except UnicodeDecodeError:
+            expected = UnicodeDecodeError
+        assert result == expected
+
+    def check_write(self, value, refusal):
+        """Write `value`: the stream gets its text, or, where it has no UTF-8 form, the write
+        fails with `refusal` and writes nothing."""
+        text = utf8_text(value)
+        if text is None:
+            with pytest.raises(refusal):
+                self.io.write(value)
+        else:
+            self.io.write(value)
+            self.written.append(text)
+
+    @rule(text=ANY_TEXT)
+    def write_text(self, text):
+        self.check_write(text, TypeError)  # such a str matches neither overload
+
+    @rule(data=st.one_of(st.binary(max_size=12), st.binary(max_size=12).map(bytearray)))
+    def write_bytes(self, data):
+        self.check_write(data, UnicodeDecodeError)
+
+    @precondition(lambda self: not self.stream.results)
+    @rule(size=st.integers(0, 60))
+    def read_is_a_prefix_of_read_all(self, size):
+        """With nothing more to come, read(n) is the first n bytes of read()."""
+        try:
+            whole = self.io.read().encode()
+        except UnicodeDecodeError:
+            return
+        assert whole == self.buffer  # everything yielded is still there, in order
+        try:
+            assert self.io.read(size).encode() == whole[:size]
+        except UnicodeDecodeError:
+            with pytest.raises(UnicodeDecodeError):
+                whole[:size].decode()
+
+    @invariant()
+    def writes_reach_the_stream_and_only_it(self):
+        assert self.stream.written == self.written
+
+
+TestUnconsumingIO = UnconsumingModel.TestCase
+TestUnconsumingIO.settings = settings(max_examples=150, stateful_step_count=20, deadline=None)

@@ -1,4 +1,5 @@
-"""Eight Python threads using every class at once: no crash, no deadlock, only documented results."""
+"""Eight Python threads at once: using every class, no crash, no deadlock, only documented
+results; throwing native errors, each with its own trace."""
 
 import datetime
 import io
@@ -15,8 +16,7 @@ import pytest
 import pytz
 
 import _probe
-from conftest import ROOT
-from helpers import HEADER, native_trace
+from helpers import HEADER, ROOT, TRIGGERS, error_of, native_trace, throw_site, trigger
 from vantrel.pc import _Path
 from vantrel.text import UnconsumingIO
 from vantrel.time import Stopwatch, TimeStamp, Timeout
@@ -26,27 +26,12 @@ SECONDS = 1.5
 DEPTHS = range(2, 8)
 NAMES = ["d0", "d1", "d0/e", "f0", "f1", "d1/f2"]
 
-# One native error of each module, raised the same way each time, so each has one trace.
-NATIVE_ERRORS = {
-    "pc": lambda: _Path(type("Odd", (), {"path": 3})()),
-    "text": lambda: UnconsumingIO("abc").read(-1),
-    "time": lambda: TimeStamp(0, "UTC") == 10**400,
-}
-
 
 def own_frames(error):
     """The leading frames of a trace that are our code or pybind11's: below them the stack is
     the interpreter's, which differs from thread to thread."""
     return list(itertools.takewhile(lambda frame: frame.startswith(str(ROOT)) or "pybind11/" in frame,
                                     native_trace(error)))
-
-
-def native_error(call):
-    try:
-        call()
-    except Exception as error:  # noqa: BLE001
-        return error
-    raise AssertionError("no error")
 
 
 class Tokens:
@@ -76,9 +61,10 @@ class Hammer:
         self.over_text = UnconsumingIO(self.text)
         self.tokens = Tokens(50_000)
         self.over_tokens = UnconsumingIO(self.tokens)
-        self.traces = {name: own_frames(native_error(call)) for name, call in NATIVE_ERRORS.items()}
+        # One native error of each module, raised the same way each time, so each has one trace.
+        self.traces = {module: own_frames(error_of(trigger, module)) for module in TRIGGERS}
         for depth in DEPTHS:
-            self.traces[depth] = own_frames(native_error(lambda: _probe.recurse_then_throw(depth, "")))
+            self.traces[depth] = own_frames(error_of(_probe.recurse_then_throw, depth, ""))
 
     def change_tree(self, rng):
         target = os.path.join(self.root, rng.choice(NAMES))
@@ -141,11 +127,11 @@ class Hammer:
         assert mine.read() == "mine" and mine.read(2) == "mi"
 
     def translate_errors(self, rng):
-        name = rng.choice(list(NATIVE_ERRORS))
-        assert own_frames(native_error(NATIVE_ERRORS[name])) == self.traces[name]
+        module = rng.choice(list(TRIGGERS))
+        assert own_frames(error_of(trigger, module)) == self.traces[module]
         depth = rng.choice(DEPTHS)
         message = f"{threading.get_ident()} {depth} {rng.random()}"
-        error = native_error(lambda: _probe.recurse_then_throw(depth, message))
+        error = error_of(_probe.recurse_then_throw, depth, message)
         assert str(error).startswith(HEADER + message + "\n\n  ")
         assert own_frames(error) == self.traces[depth]  # the recursion, once per level
 
@@ -191,3 +177,32 @@ def test_eight_threads_use_every_class_at_once(tmp_path, short_switches):
     # the other order than the stream gave them out: its lock is released before it returns.)
     held = re.findall(r"<\d+>", hammer.over_tokens.read())
     assert sorted(held) == sorted(hammer.tokens.given) and hammer.tokens.given
+
+
+def test_eight_threads_each_get_their_own_traces():
+    failures = []
+    thrown, deepest, recursion = (throw_site(name) for name in ("runtime_error", "deepest", "recursion"))
+
+    def hammer(depth):
+        innermost = [thrown, deepest] + [recursion] * (depth - 1)
+        for i in range(1000):
+            message = f"depth {depth} round {i}"
+            try:
+                _probe.recurse_then_throw(depth, message)
+            except Exception as error:
+                trace = native_trace(error)
+                ok = (
+                    type(error) is Exception
+                    and str(error).startswith(HEADER + message + "\n\n  ")
+                    and trace[: depth + 1] == innermost
+                    and trace[depth + 1] != recursion
+                )
+                if not ok:
+                    failures.append(str(error))
+
+    threads = [threading.Thread(target=hammer, args=(depth,)) for depth in range(2, 10)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert failures == []

@@ -1,17 +1,14 @@
 """The tour runs and ends with a translated native error; the README shows that same error."""
 
 import re
-import subprocess
-import sys
 
-from conftest import ROOT
-from helpers import HEADER, native_trace
+from helpers import HEADER, ROOT, native_trace
 
 TOUR = ROOT / "examples" / "tour.py"
 
 
-def test_tour_ends_with_a_native_trace_that_the_readme_shows():
-    out = subprocess.run([sys.executable, str(TOUR)], capture_output=True, text=True, check=True).stdout
+def test_tour_ends_with_a_native_trace_that_the_readme_shows(python):
+    out = python(TOUR).stdout
     error = out[out.rindex("Exception: " + HEADER) + len("Exception: "):]
     assert any("src/pc/normal_path.cpp" in frame for frame in native_trace(error)), error
     readme = (ROOT / "README.md").read_text()
