@@ -63,7 +63,7 @@ Record *slot_for(const void *object) noexcept {
     if (!memory) {
         return nullptr;
     }
-    static_cast<void>(&closer);
+    static_cast<void>(&closer);  // its first use on this thread: the thread will free its records
     auto *record = new (memory) Record;
     record->next = records.first;
     records.first = record;
