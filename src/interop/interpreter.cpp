@@ -16,11 +16,8 @@ py::module_ import_module(py::handle name) {
             throw py::error_already_set();
         }
         module = PyImport_Import(name.ptr());
-        if (!module) {
-            throw py::error_already_set();
-        }
     }
-    return py::reinterpret_steal<py::module_>(module);
+    return checked<py::module_>(module);
 }
 
 py::module_ import_module(const char *name) {

@@ -9,6 +9,16 @@
 
 namespace vantrel {
 
+// The new reference a C API call returned, or the Python error it set, thrown as
+// error_already_set.
+template <typename T = pybind11::object>
+T checked(PyObject *result) {
+    if (!result) {
+        throw pybind11::error_already_set();
+    }
+    return pybind11::reinterpret_steal<T>(result);
+}
+
 // A string literal carried as a template argument: interned<"year">().
 template <std::size_t size>
 struct Literal {
@@ -36,11 +46,7 @@ pybind11::module_ import_module(const char *name);
 template <typename... Args>
 pybind11::object call_method(pybind11::handle self, pybind11::handle name, Args... args) {
     PyObject *stack[] = {self.ptr(), pybind11::handle(args).ptr()...};
-    PyObject *result = PyObject_VectorcallMethod(name.ptr(), stack, std::size(stack), nullptr);
-    if (!result) {
-        throw pybind11::error_already_set();
-    }
-    return pybind11::reinterpret_steal<pybind11::object>(result);
+    return checked(PyObject_VectorcallMethod(name.ptr(), stack, std::size(stack), nullptr));
 }
 
 // One attribute lookup in which only AttributeError means absent (a null object); every

@@ -1,18 +1,13 @@
 #include "interop/numbers.h"
 
+#include "interop/interpreter.h"
+
 namespace py = pybind11;
 
 namespace vantrel::interop {
 namespace {
 
 PyNumberMethods *number_methods(PyObject *object) { return Py_TYPE(object)->tp_as_number; }
-
-py::object converted(PyObject *result) {
-    if (!result) {
-        throw py::error_already_set();
-    }
-    return py::reinterpret_steal<py::object>(result);
-}
 
 }  // namespace
 
@@ -28,10 +23,10 @@ py::object real_number(py::handle source, bool convert) {
         return {};
     }
     if (number && number->nb_float) {
-        return converted(PyNumber_Float(raw));
+        return checked(PyNumber_Float(raw));
     }
     if (number && number->nb_index) {
-        return converted(PyNumber_Index(raw));
+        return checked(PyNumber_Index(raw));
     }
     return {};
 }
@@ -47,10 +42,10 @@ py::object integer(py::handle source, bool convert) {
     PyNumberMethods *number = number_methods(raw);
     const bool has_index = number && number->nb_index;
     if (convert && (has_index || (number && number->nb_int))) {
-        return converted(PyNumber_Long(raw));
+        return checked(PyNumber_Long(raw));
     }
     if (has_index) {
-        return converted(PyNumber_Index(raw));
+        return checked(PyNumber_Index(raw));
     }
     return {};
 }

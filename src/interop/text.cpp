@@ -1,19 +1,10 @@
 #include "interop/text.h"
 
+#include "interop/interpreter.h"
+
 namespace py = pybind11;
 
 namespace vantrel {
-namespace {
-
-template <typename T>
-T made(PyObject *object) {
-    if (!object) {
-        throw py::error_already_set();
-    }
-    return py::reinterpret_steal<T>(object);
-}
-
-}  // namespace
 
 std::string_view bytes_view(py::handle bytes_or_bytearray) {
     PyObject *raw = bytes_or_bytearray.ptr();
@@ -24,7 +15,7 @@ std::string_view bytes_view(py::handle bytes_or_bytearray) {
 }
 
 py::str decode_utf8(std::string_view text) {
-    return made<py::str>(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+    return checked<py::str>(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
 }
 
 void clear_unencodable() {
@@ -40,11 +31,11 @@ std::string fs_encode(py::handle str) {
         // Every file-system encoding writes ASCII as ASCII: the str's own bytes serve.
         return {reinterpret_cast<const char *>(PyUnicode_1BYTE_DATA(raw)), static_cast<size_t>(PyUnicode_GET_LENGTH(raw))};
     }
-    return std::string(bytes_view(made<py::bytes>(PyUnicode_EncodeFSDefault(raw))));
+    return std::string(bytes_view(checked<py::bytes>(PyUnicode_EncodeFSDefault(raw))));
 }
 
 py::str fs_decode(std::string_view bytes) {
-    return made<py::str>(PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
+    return checked<py::str>(PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
 }
 
 }  // namespace vantrel

@@ -31,11 +31,7 @@ std::string source_text(py::handle source) {
         return text_of(source);
     }
     if (is_path_like(source)) {
-        PyObject *fspath = PyOS_FSPath(source.ptr());
-        if (!fspath) {
-            throw py::error_already_set();
-        }
-        return text_of(py::reinterpret_steal<py::object>(fspath));
+        return text_of(checked(PyOS_FSPath(source.ptr())));
     }
     return fs_encode(py::str(source));
 }
@@ -69,16 +65,16 @@ PathText NormalPath::parse(py::handle source) {
     return {std::move(text)};
 }
 
-NormalPath::NormalPath(py::handle source) : path_(parse(source).bytes) {}
+NormalPath::NormalPath(py::handle source) : path_(parse(source)) {}
 
 PathText NormalPath::wpath() const {
-    std::string text = path_;
+    std::string text = path_.bytes;
     std::replace(text.begin(), text.end(), '/', '\\');
     return {std::move(text)};
 }
 
 PathText NormalPath::seg(int i) const {
-    std::string_view rest(path_);
+    std::string_view rest(path_.bytes);
     if (!rest.empty() && rest.back() == '/') {
         rest.remove_suffix(1);
     }

@@ -27,11 +27,11 @@ public:
     // IndexError outside.
     PathText seg(int i) const;
 
-    PathText path() const { return {path_}; }
+    const PathText &path() const { return path_; }
     // path with every "/" written as a backslash.
     PathText wpath() const;
     // The native path naming the same file as path (on Linux its very bytes), made afresh.
-    std::filesystem::path pure() const { return std::filesystem::path(path_); }
+    std::filesystem::path pure() const { return std::filesystem::path(path_.bytes); }
 
     // Queries on what the path names, asked of the file system afresh on every call,
     // symbolic links followed.  A failed status query reads as "nothing there".
@@ -49,10 +49,10 @@ public:
 
 private:
     std::filesystem::file_type kind() const;
-    bool marked_dir() const { return path_.back() == '/'; }
+    bool marked_dir() const { return path_.bytes.back() == '/'; }
 
     // The one field: the other forms are derived from it.
-    std::string path_;
+    PathText path_;
 };
 
 }  // namespace vantrel::pc

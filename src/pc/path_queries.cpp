@@ -11,7 +11,7 @@ namespace vantrel::pc {
 // The system calls would cut a path at its first NUL and answer for the text before it, a
 // different file; such a path names no file, so the file system is not asked at all.
 fs::file_type NormalPath::kind() const {
-    if (path_.find('\0') != std::string::npos) {
+    if (path_.bytes.find('\0') != std::string::npos) {
         return fs::file_type::not_found;
     }
     std::error_code ignored;

@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "interop/interpreter.h"
 #include "interop/text.h"
 
 namespace vantrel::text {
@@ -43,7 +44,7 @@ struct type_caster<vantrel::text::StreamChunk> {
             return hold(reinterpret_borrow<object>(source));
         }
         if (PyObject_CheckBuffer(raw)) {
-            return hold(reinterpret_steal<object>(PyBytes_FromObject(raw)));
+            return hold(vantrel::checked(PyBytes_FromObject(raw)));
         }
         return false;
     }
@@ -55,14 +56,11 @@ private:
             vantrel::clear_unencodable();
             bytes = PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass");
         }
-        return reinterpret_steal<object>(bytes);
+        return vantrel::checked(bytes);
     }
 
-    // `bytes` is a bytes or bytearray object, or null after a failed conversion.
+    // `bytes` is a bytes or bytearray object.
     bool hold(object bytes) {
-        if (!bytes) {
-            throw error_already_set();
-        }
         const std::string_view view = vantrel::bytes_view(bytes);
         value = {std::move(bytes), view};
         return true;

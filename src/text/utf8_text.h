@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "interop/interpreter.h"
 #include "interop/text.h"
 
 namespace vantrel::text {
@@ -30,10 +31,7 @@ struct type_caster<vantrel::text::Utf8Text> {
                 vantrel::clear_unencodable();  // lone surrogates: no UTF-8 form, so this is no text
                 return false;
             }
-            value.str = reinterpret_steal<object>(PyUnicode_FromObject(raw));  // a subclass's text, as str
-            if (!value.str) {
-                throw error_already_set();
-            }
+            value.str = vantrel::checked(PyUnicode_FromObject(raw));  // a subclass's text, as str
             return true;
         }
         if (PyByteArray_Check(raw)) {

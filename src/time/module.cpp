@@ -3,6 +3,7 @@
 
 #include "native/bound_class.h"
 #include "native/module.h"
+#include "interop/interpreter.h"
 #include "interop/numbers.h"
 #include "time/stopwatch.h"
 #include "time/time_stamp.h"
@@ -22,11 +23,7 @@ bool compare(const Stopwatch &self, vantrel::Float x) {
 // int(x) as Python gives it for a float: truncated toward zero, and exact however far
 // outside 32 bits (within them it is the 32-bit truncation).
 py::int_ toward_zero(double x) {
-    PyObject *value = PyLong_FromDouble(x);
-    if (!value) {
-        throw py::error_already_set();
-    }
-    return py::reinterpret_steal<py::int_>(value);
+    return vantrel::checked<py::int_>(PyLong_FromDouble(x));
 }
 
 }  // namespace

@@ -16,11 +16,7 @@ py::object from_timestamp(py::handle datetime, double stamp, py::handle zone) {
     static const py::handle keywords = py::make_tuple(interned<"tz">()).release();
     const py::float_ seconds(stamp);
     PyObject *stack[] = {datetime.ptr(), seconds.ptr(), zone.ptr()};
-    PyObject *dt = PyObject_VectorcallMethod(interned<"fromtimestamp">().ptr(), stack, 2, keywords.ptr());
-    if (!dt) {
-        throw py::error_already_set();
-    }
-    return py::reinterpret_steal<py::object>(dt);
+    return checked(PyObject_VectorcallMethod(interned<"fromtimestamp">().ptr(), stack, 2, keywords.ptr()));
 }
 
 struct CalendarFields {
