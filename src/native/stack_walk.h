@@ -22,7 +22,6 @@ public:
 
     const std::uintptr_t *begin() const { return addresses_; }
     const std::uintptr_t *end() const { return addresses_ + count_; }
-    std::size_t size() const { return count_; }
 
 private:
     std::uintptr_t *addresses_ = nullptr;
