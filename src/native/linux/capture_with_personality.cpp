@@ -13,6 +13,10 @@
 #include <pybind11/pytypes.h>
 #include <unwind.h>
 
+#include <atomic>
+#include <cstddef>
+
+#include "native/thrown_object.h"
 #include "native/trace_records.h"
 
 namespace vantrel::native {
@@ -31,10 +35,23 @@ struct CxaException {
     int handlerSwitchValue;
     const unsigned char *actionRecord;
     const unsigned char *languageSpecificData;
-    _Unwind_Ptr catchTemp;  // where the search phase last found a handler for it
+    _Unwind_Ptr catchTemp;
     void *adjustedPtr;
     _Unwind_Exception unwindHeader;
 };
+
+// libstdc++ puts a reference count in front of a primary exception's header; the header's
+// alignment leaves the bytes in between unused, and __cxa_allocate_exception zeroes them with
+// the header.  The capture keeps its tag there: zero in every new exception.
+struct CxaRefcountedException {
+    int referenceCount;
+    CxaException exception;
+};
+
+static_assert(offsetof(CxaException, unwindHeader) == 80 && sizeof(CxaException) == 112,
+              "the C++ runtime's exception header as libstdc++ lays it out on x86-64");
+static_assert(offsetof(CxaRefcountedException, exception) >= sizeof(int) + sizeof(TraceTag),
+              "room for the tag between the reference count and the header");
 
 // The exceptions this thread is handling, innermost first.
 struct CxaEhGlobals {
@@ -45,13 +62,19 @@ struct CxaEhGlobals {
 constexpr _Unwind_Exception_Class primary_cxx_exception = 0x474E5543432B2B00;    // "GNUCC++\0"
 constexpr _Unwind_Exception_Class dependent_cxx_exception = 0x474E5543432B2B01;  // "GNUCC++\x01"
 
+bool is_cxx(_Unwind_Exception_Class kind) { return kind == primary_cxx_exception || kind == dependent_cxx_exception; }
+
 CxaException *header_of(_Unwind_Exception *exception) { return reinterpret_cast<CxaException *>(exception + 1) - 1; }
 CxaException *header_of(void *object) { return static_cast<CxaException *>(object) - 1; }
 
-bool is_cxx(const CxaException *header) {
-    const _Unwind_Exception_Class kind = header->unwindHeader.exception_class;
-    return kind == primary_cxx_exception || kind == dependent_cxx_exception;
+int reference_count(CxaException *primary) {
+    return reinterpret_cast<CxaRefcountedException *>(reinterpret_cast<char *>(primary) -
+                                                      offsetof(CxaRefcountedException, exception))
+        ->referenceCount;
 }
+
+// The tag of a primary exception.  Another thread may rethrow the same exception at once.
+std::atomic_ref<TraceTag> tag_of(CxaException *primary) { return std::atomic_ref(reinterpret_cast<TraceTag *>(primary)[-1]); }
 
 // The thrown object itself, whichever way it travels.
 void *primary_object(CxaException *header) {
@@ -61,39 +84,81 @@ void *primary_object(CxaException *header) {
     return header + 1;
 }
 
-// Whether this thread is handling `object`: caught, and its handler not yet finished.
-bool in_hand(const void *object) {
-    const auto *globals = reinterpret_cast<const CxaEhGlobals *>(abi::__cxa_get_globals());
+CxaException *caught_exceptions() { return reinterpret_cast<CxaEhGlobals *>(abi::__cxa_get_globals())->caughtExceptions; }
+
+// Whether `object` is being handled by a frame below `context`'s, which the search has just
+// chosen to catch it: then a translator called by that handler is rethrowing it only to look at
+// it (pybind11's default translator, which may sit in this module, does so for the exceptions
+// of every pybind11 module).  A library that rethrows what it caught itself is above.
+bool held_below(const void *object, _Unwind_Context *context) {
     // A foreign exception can only be alone on the list, and has no header to follow.
-    for (CxaException *caught = globals->caughtExceptions; caught && is_cxx(caught); caught = caught->nextException) {
+    for (CxaException *caught = caught_exceptions(); caught && is_cxx(caught->unwindHeader.exception_class);
+         caught = caught->nextException) {
         if (primary_object(caught) == object) {
-            return true;
+            // The unwinder notes the frame of the handler it found there (its CFA); the stack grows down.
+            return caught->unwindHeader.private_2 > _Unwind_GetCFA(context);
         }
     }
     return false;
 }
 
-// How an exception that this module is about to catch got here.
-enum class Arrival { thrown, rethrown, looked_at };
-
-Arrival arrival_of(CxaException *own, const void *object) {
-    if (own->unwindHeader.exception_class == dependent_cxx_exception) {
-        // std::rethrow_exception.  A translator rethrows the exception it is handling only to
-        // look at it; pybind11's default translator, which may sit in this module and serves
-        // every pybind11 module, does so for other modules' exceptions.
-        return in_hand(object) ? Arrival::looked_at : Arrival::rethrown;
+// A fresh throw is recorded.  A rethrow keeps the record of its first throw while this thread
+// keeps it, and is recorded where it is rethrown otherwise (caught first outside this module,
+// on another thread, or long ago), unless it is only a translator's look.  A Python error
+// carried through C++ is no native error: its throw is never walked.
+void capture(CxaException *raised, _Unwind_Context *context) {
+    void *object = primary_object(raised);
+    CxaException *primary = header_of(object);
+    if (*primary->exceptionType == typeid(pybind11::error_already_set)) {
+        return;
     }
-    // `throw;` leaves the handler count negative; a new throw has not been caught yet.
-    return own->handlerCount == 0 ? Arrival::thrown : Arrival::rethrown;
+    const std::atomic_ref<TraceTag> tag = tag_of(primary);
+    if (has_trace(tag.load(std::memory_order_relaxed))) {
+        return;
+    }
+    if (raised != primary && held_below(object, context)) {
+        return;
+    }
+    tag.store(record_trace(nullptr), std::memory_order_relaxed);
+}
+
+std::atomic<bool> capture_on{false};
+
+struct LayoutCheck : std::exception {};
+
+// Whether a throw of this module's own shows the runtime's exception as the capture mirrors it.
+bool runtime_matches_mirror() noexcept {
+    try {
+        throw LayoutCheck();
+    } catch (const LayoutCheck &thrown) {
+        CxaException *caught = caught_exceptions();
+        if (!caught || static_cast<const void *>(caught + 1) != &thrown) {
+            return false;
+        }
+        const bool as_mirrored = caught->unwindHeader.exception_class == primary_cxx_exception &&
+                                 caught->exceptionType && *caught->exceptionType == typeid(LayoutCheck) &&
+                                 caught->handlerCount == 1 && reference_count(caught) == 1 &&
+                                 tag_of(caught).load() == 0;
+        const std::exception_ptr held = std::current_exception();
+        return as_mirrored && reference_count(caught) == 2 && thrown_as<std::exception>(held) == &thrown;
+    }
 }
 
 }  // namespace
 
-void take_trace(const std::exception_ptr &exception, std::string &out) {
-    // libstdc++'s exception_ptr is one pointer to the thrown object.
-    static_assert(sizeof(std::exception_ptr) == sizeof(void *));
-    const void *object = *reinterpret_cast<const void *const *>(&exception);
-    take_trace(object, exception.__cxa_exception_type(), out);
+bool start_capture() noexcept {
+    static const bool matches = runtime_matches_mirror();
+    capture_on.store(matches, std::memory_order_relaxed);
+    return matches;
+}
+
+void take_frames(const std::exception_ptr &exception, Frames &frames) noexcept {
+    void *object = thrown_object(exception);
+    if (!object || !capture_on.load(std::memory_order_relaxed)) {
+        frames.clear();
+        return;
+    }
+    take_trace(tag_of(header_of(object)).load(std::memory_order_relaxed), frames);
 }
 
 }  // namespace vantrel::native
@@ -101,28 +166,15 @@ void take_trace(const std::exception_ptr &exception, std::string &out) {
 extern "C" _Unwind_Reason_Code __real___gxx_personality_v0(int, _Unwind_Action, _Unwind_Exception_Class,
                                                            _Unwind_Exception *, _Unwind_Context *);
 
-// Passes the real routine's answer on unchanged.  A Python error carried through C++ is no
-// native error: its throw is never walked.
+// Passes the real routine's answer on unchanged.
 extern "C" _Unwind_Reason_Code __wrap___gxx_personality_v0(int version, _Unwind_Action actions,
                                                            _Unwind_Exception_Class exception_class,
                                                            _Unwind_Exception *exception, _Unwind_Context *context) {
     using namespace vantrel::native;
-    CxaException *own = header_of(exception);
-    if (!(actions & _UA_SEARCH_PHASE) || !is_cxx(own)) {
-        return __real___gxx_personality_v0(version, actions, exception_class, exception, context);
-    }
-    void *object = primary_object(own);
-    CxaException *primary = header_of(object);
-    const CatchSite last_caught_at = primary->catchTemp;
     const _Unwind_Reason_Code found = __real___gxx_personality_v0(version, actions, exception_class, exception, context);
-    const std::type_info *type = primary->exceptionType;
-    if (found != _URC_HANDLER_FOUND || *type == typeid(pybind11::error_already_set)) {
-        return found;
-    }
-    switch (arrival_of(own, object)) {
-        case Arrival::thrown: record_throw(object, type, primary->catchTemp); break;
-        case Arrival::rethrown: record_rethrow(object, type, last_caught_at, primary->catchTemp); break;
-        case Arrival::looked_at: break;
+    if (found == _URC_HANDLER_FOUND && (actions & _UA_SEARCH_PHASE) && is_cxx(exception_class) &&
+        capture_on.load(std::memory_order_relaxed)) {
+        capture(header_of(exception), context);
     }
     return found;
 }
