@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -79,6 +78,36 @@ std::string source_path(const char *file, const char *directory) {
     return std::string(directory) + "/" + file;
 }
 
+// The DIEs of the inlined calls that hold `pc`, outermost first, found by descending from
+// `parent` only into the scopes that hold it: a unit's types and the functions that do not
+// hold `pc` are skipped whole.
+void find_inlined_calls(Dwarf_Die *parent, Dwarf_Addr pc, std::vector<Dwarf_Die> &calls) {
+    Dwarf_Die child;
+    if (dwarf_child(parent, &child) != 0) {
+        return;
+    }
+    do {
+        switch (dwarf_tag(&child)) {
+            case DW_TAG_namespace:
+                find_inlined_calls(&child, pc, calls);  // holds functions but has no range
+                break;
+            case DW_TAG_inlined_subroutine:
+            case DW_TAG_subprogram:
+            case DW_TAG_lexical_block:
+                if (dwarf_haspc(&child, pc) == 1) {
+                    if (dwarf_tag(&child) == DW_TAG_inlined_subroutine) {
+                        calls.push_back(child);
+                    }
+                    find_inlined_calls(&child, pc, calls);
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+    } while (dwarf_siblingof(&child, &child) == 0);
+}
+
 // The line of the code at `address`, then the call sites of the inlined calls that hold it,
 // out to the function that holds them all.
 void append_lines(Dwfl_Module *module, std::uintptr_t address, std::vector<FoundLine> &lines) {
@@ -94,32 +123,22 @@ void append_lines(Dwfl_Module *module, std::uintptr_t address, std::vector<Found
     Dwarf_Addr bias = 0;
     Dwarf_Die *unit = dwfl_module_addrdie(module, address, &bias);
     Dwarf_Files *files = nullptr;
-    Dwarf_Die *innermost = nullptr;
-    if (!unit || dwarf_getsrcfiles(unit, &files, nullptr) != 0 || dwarf_getscopes(unit, address - bias, &innermost) <= 0) {
+    if (!unit || dwarf_getsrcfiles(unit, &files, nullptr) != 0) {
         return;
     }
-    // The scopes that hold the innermost one in the unit's tree, not in the inlined functions'
-    // own definitions.
-    Dwarf_Die *scopes = nullptr;
-    const int count = dwarf_getscopes_die(innermost, &scopes);
-    std::free(innermost);
-    for (int i = 0; i < count; ++i) {
-        const int tag = dwarf_tag(&scopes[i]);
-        if (tag == DW_TAG_subprogram) {
-            break;
-        }
+    std::vector<Dwarf_Die> calls;
+    find_inlined_calls(unit, address - bias, calls);
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
         Dwarf_Attribute attribute;
         Dwarf_Word call_file = 0, call_line = 0;
-        if (tag != DW_TAG_inlined_subroutine ||
-            dwarf_formudata(dwarf_attr(&scopes[i], DW_AT_call_file, &attribute), &call_file) != 0 ||
-            dwarf_formudata(dwarf_attr(&scopes[i], DW_AT_call_line, &attribute), &call_line) != 0) {
+        if (dwarf_formudata(dwarf_attr(&*call, DW_AT_call_file, &attribute), &call_file) != 0 ||
+            dwarf_formudata(dwarf_attr(&*call, DW_AT_call_line, &attribute), &call_line) != 0) {
             continue;
         }
         if (const char *caller = dwarf_filesrc(files, call_file, nullptr, nullptr)) {
             lines.push_back({source_path(caller, directory), static_cast<int>(call_line)});
         }
     }
-    std::free(scopes);
 }
 
 // One session for the process, told of each object when its first address is looked up.
