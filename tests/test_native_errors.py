@@ -8,7 +8,7 @@ import pytest
 import _foreign
 import _probe
 import _probe_nodebug
-from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, throw_site
+from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, throw_site, trigger
 
 def test_block_format_and_type():
     error = error_of(_probe.throw_runtime_error, "boom")
@@ -40,6 +40,15 @@ def test_every_frame_of_the_throwing_code_innermost_first():
     assert trace[7] != throw_site("recursion")
     assert trace[:7] == [throw_site("runtime_error"), throw_site("deepest")] + [throw_site("recursion")] * 5
     assert not any("native/" in line for line in trace)
+
+
+@pytest.mark.parametrize(("name", "source"), [
+    ("vantrel.text.quelm", "src/text/unconsuming_io.cpp"),  # UnconsumingIO::read, inlined into pybind11's call
+    ("vantrel.time._time", "src/time/time_stamp"),  # the comparison's operand conversion
+])
+def test_bound_code_that_the_compiler_inlined_has_its_lines(name, source):
+    trace = native_trace(error_of(trigger, name))
+    assert any(source in frame for frame in trace), trace
 
 
 def test_python_errors_pass_unchanged_and_leave_no_trace_behind():
