@@ -8,7 +8,7 @@ import pytest
 import _foreign
 import _probe
 import _probe_nodebug
-from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, throw_site
+from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, throw_site, trigger
 
 def test_block_format_and_type():
     error = error_of(_probe.throw_runtime_error, "boom")
@@ -42,6 +42,15 @@ def test_every_frame_of_the_throwing_code_innermost_first():
     assert not any("native/" in line for line in trace)
 
 
+@pytest.mark.parametrize(("name", "source"), [
+    ("vantrel.text.quelm", "src/text/unconsuming_io.cpp"),  # UnconsumingIO::read, inlined into pybind11's call
+    ("vantrel.time._time", "src/time/time_stamp"),  # the comparison's operand conversion
+])
+def test_bound_code_that_the_compiler_inlined_has_its_lines(name, source):
+    trace = native_trace(error_of(trigger, name))
+    assert any(source in frame for frame in trace), trace
+
+
 def test_python_errors_pass_unchanged_and_leave_no_trace_behind():
     def callback():
         raise KeyError("from Python")
@@ -70,6 +79,77 @@ def test_rethrow_of_an_exception_caught_outside_our_module_is_traced_from_the_re
     error = error_of(_probe.rethrow_from_library, "theirs")
     assert str(error).startswith(HEADER + "theirs\n")
     assert native_trace(error)[0] == throw_site("rethrow site", ROOT / "tests" / "probes" / "rethrower.cpp")
+
+
+def test_rethrow_exception_by_the_library_that_caught_it_is_traced_from_there():
+    error = error_of(_probe.rethrow_exception_from_library, "theirs")
+    assert str(error).startswith(HEADER + "theirs\n")
+    assert native_trace(error)[0] == throw_site("rethrow_exception site", ROOT / "tests" / "probes" / "rethrower.cpp")
+
+
+def test_rethrow_never_takes_the_trace_of_an_earlier_exception_at_its_address():
+    error = error_of(_probe.rethrow_at_a_swallowed_address, "made")
+    assert str(error).startswith(HEADER + "made\n")
+    assert native_trace(error)[0] == throw_site("made rethrow")
+
+
+def test_nested_exception_becomes_the_cause_with_its_own_trace():
+    error = error_of(_probe.throw_nested, "outer")
+    assert str(error).startswith(HEADER + "outer\n")
+    assert throw_site("nested") in native_trace(error)
+    cause = error.__cause__
+    assert type(cause) is Exception and str(cause).startswith(HEADER + "inner outer\n")
+    assert native_trace(cause)[:2] == [throw_site("runtime_error"), throw_site("nested inner")]
+
+
+def test_kept_exceptions_give_up_their_records_without_taking_another_trace():
+    # Each of these records 60 frames; kept all, they would hold megabytes and slow every throw.
+    try:
+        _probe.keep_thrown(20_000, 60)
+        assert native_trace(error_of(_probe.throw_unknown))[0] == throw_site("unknown")
+        # The first one's record gave way long ago: it is traced from where it is rethrown.
+        assert native_trace(error_of(_probe.rethrow_first_kept))[0] == throw_site("kept rethrow")
+    finally:
+        _probe.release_kept()
+
+
+def test_kept_exceptions_hold_no_more_than_a_bounded_number_of_records(python):
+    code = (
+        "import ctypes, sys; sys.path.insert(0, sys.argv[1])\n"
+        "import _probe\n"
+        "class Info(ctypes.Structure): _fields_ = [(n, ctypes.c_size_t) for n in 'arena ordblks smblks hblks hblkhd usmblks fsmblks uordblks fordblks keepcost'.split()]\n"
+        "mallinfo2 = ctypes.CDLL(None).mallinfo2; mallinfo2.restype = Info\n"
+        "_probe.keep_thrown(100, 60); _probe.release_kept()\n"
+        "before = mallinfo2().uordblks\n"
+        "_probe.keep_thrown(20000, 60)\n"
+        "print((mallinfo2().uordblks - before) // 20000)\n"
+    )
+    # An exception kept costs its own few hundred bytes; a record of 60 frames would add 480.
+    assert int(python(code, str(PROBES)).stdout) < 400
+
+
+def test_a_forwarding_cxa_throw_never_shows_in_the_trace(python):
+    code = (
+        "import sys; sys.path.insert(0, sys.argv[1])\n"
+        "import _probe\n"
+        "try: _probe.throw_runtime_error('forwarded')\n"
+        "except Exception as e: print(str(e).split('\\n')[3])\n"
+    )
+    out = python(code, str(PROBES), preload=PROBES / "libforward_throw.so").stdout
+    assert out.strip() == throw_site("runtime_error")
+
+
+def test_capture_stays_off_when_the_runtime_lays_exceptions_out_otherwise(python):
+    code = (
+        "import sys; sys.path.insert(0, sys.argv[1])\n"
+        "import _probe, vantrel.text.quelm as m\n"
+        "for call in (lambda: _probe.throw_runtime_error('odd'), lambda: m.UnconsumingIO('abc').read(-1)):\n"
+        "    try: call()\n"
+        "    except Exception as e: print(type(e).__name__, str(e).startswith(sys.argv[2]), str(e).count('\\n  '))\n"
+    )
+    out = python(code, str(PROBES), HEADER, preload=PROBES / "libodd_exception_header.so").stdout
+    # Translated as ever, without frame lines.
+    assert out.splitlines() == ["Exception True 0"] * 2
 
 
 def test_error_translated_while_another_unwinds_keeps_both_traces():

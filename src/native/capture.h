@@ -4,12 +4,18 @@
 #pragma once
 
 #include <exception>
-#include <string>
+
+#include "native/stack_walk.h"
 
 namespace vantrel::native {
 
-// Appends the frame lines captured on this thread for the exception in hand, if any, and
-// forgets them: innermost first, starting at the code that threw.
-void take_trace(const std::exception_ptr &exception, std::string &out);
+// Turns the capture on once this module has checked, with a throw of its own, that the C++
+// runtime lays its exceptions out as the capture reads them.  If not, the capture stays off:
+// errors are still translated, without frame lines.  Returns whether it is on.
+bool start_capture() noexcept;
+
+// Moves the frames captured on this thread for the throw of `exception` into `frames`, and
+// forgets them; `frames` is left empty when there are none.
+void take_frames(const std::exception_ptr &exception, Frames &frames) noexcept;
 
 }  // namespace vantrel::native

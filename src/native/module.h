@@ -5,7 +5,7 @@
 // hands back the cached module on re-import, an execution slot that runs the body once
 // per interpreter and turns its failure into ImportError, and no Py_mod_gil slot (the
 // modules need the GIL).  We state the sub-interpreter refusal explicitly, and register the
-// module's translator in each interpreter that runs the body (see translate.h).
+// module's error reporting in each interpreter that runs the body (see translate.h).
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -13,10 +13,10 @@
 #include "native/translate.h"
 
 // One module per source file, so the body's name needs no prefix.
-#define VANTREL_MODULE(name, variable)                                                   \
-    static void vantrel_module_body(::pybind11::module_ &);                              \
-    PYBIND11_MODULE(name, module, ::pybind11::multiple_interpreters::not_supported()) {  \
-        ::vantrel::native::register_native_translator();                                 \
-        vantrel_module_body(module);                                                     \
-    }                                                                                    \
+#define VANTREL_MODULE(name, variable)                                               \
+    static void vantrel_module_body(::pybind11::module_ &);                          \
+    PYBIND11_MODULE(name, module, ::pybind11::multiple_interpreters::not_supported()) {\
+        ::vantrel::native::install_native_error_reporting();                         \
+        vantrel_module_body(module);                                                 \
+    }                                                                                \
     static void vantrel_module_body(::pybind11::module_ &variable)

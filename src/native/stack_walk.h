@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace vantrel::native {
 
@@ -19,7 +20,13 @@ public:
     // False (and the list unchanged) when memory runs out.
     bool push(std::uintptr_t address) noexcept;
     void clear() noexcept { count_ = 0; }
+    void swap(Frames &other) noexcept {
+        std::swap(addresses_, other.addresses_);
+        std::swap(count_, other.count_);
+        std::swap(capacity_, other.capacity_);
+    }
 
+    bool empty() const { return count_ == 0; }
     const std::uintptr_t *begin() const { return addresses_; }
     const std::uintptr_t *end() const { return addresses_ + count_; }
 
@@ -29,12 +36,16 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// Replaces `frames` with the calling thread's stack, innermost first, each address pointing
-// into the call instruction of its frame, starting at the code that threw: every frame up to
-// and including the C++ runtime's throw or rethrow routine is dropped, and with it the
-// capture's own.  Called while an exception is being raised; where no such routine is on the stack
-// (a library with its own static C++ runtime threw) `frames` is left empty.  Returns false,
-// leaving `frames` empty, when memory runs out.
-bool walk_stack_from_throw(Frames &frames) noexcept;
+// What the platform's capture knows of where the exception was raised, for a walk that cannot
+// start from the calling thread's own registers.  The Linux walk needs none: it is null there.
+struct RaiseContext;
+
+// Replaces `frames` with the stack of the exception being raised, innermost first, each
+// address pointing into the call instruction of its frame, starting at the code that threw:
+// the capture's own frames, the unwinder's and the C++ runtime's throw routine (with whatever
+// forwards to it) are dropped.  Called while the exception is being raised; where no throw
+// routine of the C++ runtime is found (a library with its own static C++ runtime threw)
+// `frames` is left empty.  Returns false, leaving `frames` empty, when memory runs out.
+bool walk_stack_from_throw(Frames &frames, const RaiseContext *raise) noexcept;
 
 }  // namespace vantrel::native

@@ -1,113 +1,94 @@
 #include "native/trace_records.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
-
-#include "native/line_lookup.h"
-#include "native/stack_walk.h"
 
 namespace vantrel::native {
 namespace {
 
 struct Record {
-    const void *object = nullptr;  // null: free for the next throw
-    const std::type_info *type = nullptr;
-    CatchSite caught_at = 0;
+    TraceTag tag = 0;  // 0: free
     Frames frames;
-    Record *next = nullptr;
 };
 
-// Trivially destructible and constant-initialised, so that code running after this thread's
-// destructors (a thread_local or static destructor that throws and catches in this module)
-// still reads it safely and finds it closed.
-struct Records {
-    Record *first = nullptr;
+// A ring of records, the oldest reused first.  Trivially destructible and constant-initialised,
+// so that code running after this thread's destructors (a thread_local or static destructor
+// that throws and catches in this module) still reads it safely and finds it closed.
+struct Ring {
+    Record *records = nullptr;
+    std::uint64_t made = 0;
     bool closed = false;
 };
-constinit thread_local Records records;
+constinit thread_local Ring ring;
 
-void close_records() noexcept {
-    for (Record *record = records.first; record;) {
-        Record *next = record->next;
-        record->~Record();
-        std::free(record);
-        record = next;
+// The tag's low bits are its slot in the ring, the rest a count shared by every thread, so
+// that a tag made on one thread never names a record on another.
+constexpr unsigned slot_bits = 6;
+static_assert(kept_records == std::size_t{1} << slot_bits);
+std::atomic<std::uint64_t> tags_made{0};
+
+Record *record_of(TraceTag tag) noexcept {
+    if (tag == 0 || !ring.records) {
+        return nullptr;
     }
-    records = {nullptr, true};
+    Record &record = ring.records[tag & (kept_records - 1)];
+    return record.tag == tag ? &record : nullptr;
 }
 
-// Frees the records when the thread ends.  Made on the thread's first record.
+void close_ring() noexcept {
+    if (ring.records) {
+        for (std::size_t slot = 0; slot < kept_records; ++slot) {
+            ring.records[slot].~Record();
+        }
+        std::free(ring.records);
+    }
+    ring = {nullptr, 0, true};
+}
+
+// Frees the ring when the thread ends.  Made on the thread's first record.
 struct Closer {
-    ~Closer() { close_records(); }
+    ~Closer() { close_ring(); }
 };
 thread_local Closer closer;
 
-Record *find(const void *object) {
-    for (Record *record = records.first; record; record = record->next) {
-        if (record->object == object) {
-            return record;
-        }
-    }
-    return nullptr;
-}
-
-// The record of `object`, else a free one, else a new one; null when memory runs out.
-Record *slot_for(const void *object) noexcept {
-    if (Record *record = find(object)) {
-        return record;
-    }
-    if (Record *free = find(nullptr)) {
-        return free;
-    }
-    void *memory = std::malloc(sizeof(Record));
+bool open_ring() noexcept {
+    void *memory = std::malloc(kept_records * sizeof(Record));
     if (!memory) {
-        return nullptr;
+        return false;
     }
-    static_cast<void>(&closer);  // its first use on this thread: the thread will free its records
-    auto *record = new (memory) Record;
-    record->next = records.first;
-    records.first = record;
-    return record;
+    static_cast<void>(&closer);  // its first use on this thread: the thread will free the ring
+    ring.records = static_cast<Record *>(memory);
+    for (std::size_t slot = 0; slot < kept_records; ++slot) {
+        new (&ring.records[slot]) Record;
+    }
+    return true;
 }
 
 }  // namespace
 
-void record_throw(const void *object, const std::type_info *type, CatchSite caught_at) noexcept {
-    if (records.closed) {
-        return;
+TraceTag record_trace(const RaiseContext *raise) noexcept {
+    if (ring.closed || (!ring.records && !open_ring())) {
+        return 0;
     }
-    Record *record = slot_for(object);
-    if (!record) {
-        return;
+    const std::size_t slot = ring.made++ % kept_records;
+    Record &record = ring.records[slot];
+    record.tag = 0;
+    if (!walk_stack_from_throw(record.frames, raise)) {
+        return 0;
     }
-    record->object = nullptr;
-    if (walk_stack_from_throw(record->frames)) {
-        record->object = object;
-        record->type = type;
-        record->caught_at = caught_at;
-    }
+    record.tag = (tags_made.fetch_add(1, std::memory_order_relaxed) + 1) << slot_bits | slot;
+    return record.tag;
 }
 
-void record_rethrow(const void *object, const std::type_info *type, CatchSite last_caught_at,
-                    CatchSite caught_at) noexcept {
-    if (records.closed) {
-        return;
-    }
-    Record *record = find(object);
-    if (record && *record->type == *type && record->caught_at == last_caught_at) {
-        record->caught_at = caught_at;
-        return;
-    }
-    record_throw(object, type, caught_at);
-}
+bool has_trace(TraceTag tag) noexcept { return record_of(tag) != nullptr; }
 
-void take_trace(const void *object, const std::type_info *type, std::string &out) {
-    Record *record = object && !records.closed ? find(object) : nullptr;
-    if (!record || *record->type != *type) {
-        return;
+void take_trace(TraceTag tag, Frames &frames) noexcept {
+    frames.clear();
+    if (Record *record = record_of(tag)) {
+        record->tag = 0;
+        record->frames.swap(frames);
     }
-    record->object = nullptr;
-    append_source_lines(record->frames, out);
 }
 
 }  // namespace vantrel::native

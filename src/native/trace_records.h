@@ -1,31 +1,36 @@
-// The trace records: per thread, the stack of each exception that this module is about to
-// catch, kept until the translation of that very exception takes it.  Any number may be in
-// flight at once (an error raised while another unwinds); a record's memory is reused.
+// The trace records: per thread, the stacks of the exceptions that this module is about to
+// catch, each kept until the translation of that very exception takes it.  Any number may be
+// in flight at once (an error raised while another unwinds), but only the latest `kept`
+// records are kept: an exception that nobody translates (caught and kept, or dropped) gives
+// its record's place up to later ones, so records neither grow without bound nor slow a throw.
 //
-// A record is keyed by the thrown object and its type, and remembers where the exception was
-// caught when it was made: an object freed and another thrown at the same address was caught
-// somewhere else since, so a rethrow of it never inherits the old record.
+// A record is known by its tag, which the capture keeps in the exception itself: a tag names
+// one record for good, so an exception never finds a record made for another one, even one
+// thrown earlier at the same address.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <typeinfo>
+
+#include "native/stack_walk.h"
 
 namespace vantrel::native {
 
-// Where an exception was last caught, as the C++ runtime remembers it (0: nowhere yet).
-using CatchSite = std::uintptr_t;
+// 0 names no record.
+using TraceTag = std::uint64_t;
 
-// A new throw of `object`, about to be caught at `caught_at`: walks the stack and records it,
-// replacing any record of the same object.  Runs inside the unwinder: never throws.
-void record_throw(const void *object, const std::type_info *type, CatchSite caught_at) noexcept;
+inline constexpr std::size_t kept_records = 64;
 
-// A rethrow of `object`, last caught at `last_caught_at` and about to be caught at `caught_at`:
-// keeps the record of its first throw if it has one, else records the rethrow.  Never throws.
-void record_rethrow(const void *object, const std::type_info *type, CatchSite last_caught_at,
-                    CatchSite caught_at) noexcept;
+// Walks the stack of the exception being raised and records it; returns its tag, or 0 when
+// no record could be made (memory ran out, or this thread is ending).  Runs inside the
+// unwinder: never throws.
+TraceTag record_trace(const RaiseContext *raise) noexcept;
 
-// Appends the frame lines recorded for `object` of `type`, if any, and forgets the record.
-void take_trace(const void *object, const std::type_info *type, std::string &out);
+// Whether `tag` names a record that this thread still keeps.
+bool has_trace(TraceTag tag) noexcept;
+
+// Moves the frames of the record `tag` into `frames` and forgets the record; leaves `frames`
+// empty when this thread keeps no such record.
+void take_trace(TraceTag tag, Frames &frames) noexcept;
 
 }  // namespace vantrel::native

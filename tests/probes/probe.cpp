@@ -1,15 +1,19 @@
 // A test-only module built from native/ like the package's own modules: it throws in every
 // way the error reporting must handle.  Lines marked "throw site" are looked up by the tests.
 #include "native/module.h"
+#include "native/thrown_object.h"
 #include "throw_rounds.h"
 
 #include <dlfcn.h>
+
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace py = pybind11;
 
 extern "C" void rethrower_catch_and_rethrow(const char *message);
+extern "C" void rethrower_catch_and_rethrow_exception(const char *message);
 
 #ifndef PROBE_NAME
 #define PROBE_NAME _probe
@@ -111,6 +115,43 @@ VANTREL_MODULE(PROBE_NAME, m) {
     });
     // Throws from a library that catches its own exception and rethrows it.
     m.def("rethrow_from_library", [](const std::string &message) { rethrower_catch_and_rethrow(message.c_str()); });
+    m.def("rethrow_exception_from_library",
+          [](const std::string &message) { rethrower_catch_and_rethrow_exception(message.c_str()); });
+    // An exception of the same type as one thrown and swallowed here a moment before, likely at
+    // its address, made without a throw and rethrown.  Returns whether the address was the same.
+    m.def("rethrow_at_a_swallowed_address", [](const std::string &message) {
+        const void *swallowed = nullptr;
+        try {
+            throw_runtime_error("swallowed");
+        } catch (const std::runtime_error &error) {
+            swallowed = &error;
+        }
+        std::exception_ptr made = std::make_exception_ptr(std::runtime_error(message));
+        if (swallowed != vantrel::native::thrown_object(made)) {
+            return false;
+        }
+        std::rethrow_exception(made);  // throw site: made rethrow
+    });
+    m.def("throw_nested", [](const std::string &message) {
+        try {
+            throw_runtime_error("inner " + message);  // throw site: nested inner
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error(message));  // throw site: nested
+        }
+    });
+    // Throws and catches `count` exceptions `depth` frames down, keeping each; and lets them go.
+    static std::vector<std::exception_ptr> kept;
+    m.def("keep_thrown", [](int count, int depth) {
+        for (int i = 0; i < count; ++i) {
+            try {
+                probe::recurse_then_throw_away(depth);
+            } catch (...) {
+                kept.push_back(std::current_exception());
+            }
+        }
+    });
+    m.def("rethrow_first_kept", [] { std::rethrow_exception(kept.front()); });  // throw site: kept rethrow
+    m.def("release_kept", [] { std::vector<std::exception_ptr>().swap(kept); });
     // Throws from a library with its own static C++ runtime and unwinder.
     m.def("throw_from_static_runtime", [](const std::string &library, const std::string &message) {
         void *handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -6,40 +6,62 @@
 #include <unwind.h>
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 namespace vantrel::native {
 namespace {
 
-std::uintptr_t runtime_symbol(const char *name, const char *version) {
-    return reinterpret_cast<std::uintptr_t>(dlvsym(RTLD_DEFAULT, name, version));
+struct ThrowRoutine {
+    const char *name;
+    const char *version;
+};
+
+constexpr ThrowRoutine throw_routines[] = {
+    {"__cxa_throw", "CXXABI_1.3"},
+    {"__cxa_rethrow", "CXXABI_1.3"},
+    {"_ZSt17rethrow_exceptionNSt15__exception_ptr13exception_ptrE", "CXXABI_1.3.3"},
+};
+
+// The entry points of the throw routines: the C++ runtime's own, looked up by their symbol
+// versions (taking their addresses here would give a sanitizer's wrapper, which leaves no
+// frame), and whatever the process binds those names to, which may forward to the runtime's
+// (a crash reporter's preloaded __cxa_throw).
+using Entries = std::array<std::uintptr_t, 2 * std::size(throw_routines)>;
+
+Entries find_throw_entries() {
+    Entries entries{};
+    std::size_t next = 0;
+    for (const ThrowRoutine &routine : throw_routines) {
+        entries[next++] = reinterpret_cast<std::uintptr_t>(dlvsym(RTLD_DEFAULT, routine.name, routine.version));
+        entries[next++] = reinterpret_cast<std::uintptr_t>(dlsym(RTLD_DEFAULT, routine.name));
+    }
+    return entries;
 }
 
-// Whether the frame's function is one of the C++ runtime's own throw routines.  They are
-// looked up by their symbol versions: a sanitizer's unversioned wrapper of __cxa_throw, which
-// is what taking its address here would give, calls the runtime's and leaves no frame.
 bool is_throw_routine(std::uintptr_t function) {
-    static const std::uintptr_t routines[] = {
-        runtime_symbol("__cxa_throw", "CXXABI_1.3"),
-        runtime_symbol("__cxa_rethrow", "CXXABI_1.3"),
-        runtime_symbol("_ZSt17rethrow_exceptionNSt15__exception_ptr13exception_ptrE", "CXXABI_1.3.3"),
-    };
-    return std::find(std::begin(routines), std::end(routines), function) != std::end(routines);
+    static const Entries entries = find_throw_entries();
+    return function != 0 && std::find(entries.begin(), entries.end(), function) != entries.end();
 }
 
-// Every frame up to and including the throw routine is the capture's own, the unwinder's or
-// the runtime's; the next one threw.
+// The walk passes the capture's own frames and the unwinder's, then the throw routine and
+// everything that forwarded to it; the first frame after those threw.
 struct Walk {
     Frames &frames;
-    bool past_throw = false;
+    enum { below_throw, in_throw, past_throw } where = below_throw;
     bool out_of_memory = false;
 };
 
 _Unwind_Reason_Code visit(_Unwind_Context *context, void *data) {
     auto &walk = *static_cast<Walk *>(data);
-    if (!walk.past_throw) {
-        walk.past_throw = is_throw_routine(_Unwind_GetRegionStart(context));
-        return _URC_NO_REASON;
+    if (walk.where != Walk::past_throw) {
+        if (is_throw_routine(_Unwind_GetRegionStart(context))) {
+            walk.where = Walk::in_throw;
+            return _URC_NO_REASON;
+        }
+        if (walk.where == Walk::below_throw) {
+            return _URC_NO_REASON;
+        }
+        walk.where = Walk::past_throw;
     }
     int before_instruction = 0;
     std::uintptr_t address = _Unwind_GetIPInfo(context, &before_instruction);
@@ -60,7 +82,7 @@ _Unwind_Reason_Code visit(_Unwind_Context *context, void *data) {
 
 }  // namespace
 
-bool walk_stack_from_throw(Frames &frames) noexcept {
+bool walk_stack_from_throw(Frames &frames, const RaiseContext *) noexcept {
     frames.clear();
     Walk walk{frames};
     _Unwind_Backtrace(&visit, &walk);

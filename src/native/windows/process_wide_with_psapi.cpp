@@ -1,0 +1,32 @@
+// The first loaded export on Windows: the loaded modules in the loader's order, each asked
+// for the name.
+#include <windows.h>
+#include <psapi.h>
+
+#include <vector>
+
+#include "native/process_wide.h"
+
+namespace vantrel::native {
+
+void *first_loaded_export(const char *name) noexcept {
+    try {
+        std::vector<HMODULE> modules(256);
+        DWORD needed = 0;
+        while (EnumProcessModules(GetCurrentProcess(), modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
+                                  &needed) &&
+               needed > modules.size() * sizeof(HMODULE)) {
+            modules.resize(needed / sizeof(HMODULE));
+        }
+        modules.resize(needed / sizeof(HMODULE));
+        for (HMODULE module : modules) {
+            if (FARPROC symbol = GetProcAddress(module, name)) {
+                return reinterpret_cast<void *>(symbol);
+            }
+        }
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+}  // namespace vantrel::native
