@@ -183,7 +183,7 @@ def test_member_kinds_and_signatures(cls, name, kind, doc):
 
 
 def test_static_parse_is_called_on_the_class():
-    assert _pc._Path._parse("/") == "/"
+    assert _pc._Path._parse("/") == _pc._Path("/").path
 
 
 @pytest.mark.parametrize("cls, name, kind, doc", member_rows({PROPERTY}))

@@ -2,11 +2,14 @@
 
 import re
 
+import pytest
+
 from helpers import HEADER, ROOT, native_trace
 
 TOUR = ROOT / "examples" / "tour.py"
 
 
+@pytest.mark.linux  # the README shows the Linux wheel's trace
 def test_tour_ends_with_a_native_trace_that_the_readme_shows(python):
     out = python(TOUR).stdout
     error = out[out.rindex("Exception: " + HEADER) + len("Exception: "):]
