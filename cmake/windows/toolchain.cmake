@@ -23,6 +23,9 @@ execute_process(COMMAND ${triple}-g++-posix -print-libgcc-file-name
 cmake_path(GET libgcc PARENT_PATH gcc_folder)
 execute_process(COMMAND clang++ -print-resource-dir
                 OUTPUT_VARIABLE clang_resources OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# Thread-local variables are clang's native ones.  libstdc++, built by GCC, emulates its own:
+# code that reaches them inline (std::call_once) links only with -femulated-tls, which clang 14
+# cannot give an internal thread_local; none of our modules' code does.
 string(JOIN " " CMAKE_CXX_FLAGS_INIT
   -nostdinc
   -isystem ${gcc_folder}/include/c++
