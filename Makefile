@@ -24,7 +24,7 @@ TOOLS := PATH="$(abspath $(VENV))/bin:$$PATH"
 
 .PHONY: demo test build probes bench asan slow wheel
 .PHONY: stubs stubs-check
-.PHONY: windows windows-install windows-test windows-bench
+.PHONY: windows windows-install windows-probes windows-test windows-bench
 
 demo: build
 	$(PY) examples/tour.py
@@ -112,15 +112,18 @@ windows-install: windows
 	rm -rf $(WINDOWS_PYTHON)/Lib/site-packages/vantrel $(WINDOWS_PYTHON)/Lib/site-packages/vantrel-*.dist-info
 	unzip -q dist/vantrel-$(VERSION)-cp313-cp313-win_amd64.whl -d $(WINDOWS_PYTHON)/Lib/site-packages
 
-windows-test: SHELL := /bin/bash
-windows-test: .SHELLFLAGS := -o pipefail -c
-windows-test: windows-install
-	$(WINE) $(WINDOWS_PYTHON)/python.exe -m pytest -q -p no:cacheprovider </dev/null 2>&1 | cat
-
-# The benchmarks under Wine, against the plain pybind11 probe built the same way.
-windows-bench: windows-install
+# The Windows test probes (tests/probes/), in their own folder.
+windows-probes: windows
 	$(WINDOWS_CMAKE) -S . -B $(WINDOWS)/probes -DVANTREL_PROBES=ON >/dev/null
 	$(TOOLS) cmake --build $(WINDOWS)/probes -j2 --target probes
+
+windows-test: SHELL := /bin/bash
+windows-test: .SHELLFLAGS := -o pipefail -c
+windows-test: windows-install windows-probes
+	VANTREL_PROBES=$(WINDOWS)/probes $(WINE) $(WINDOWS_PYTHON)/python.exe -m pytest -q -p no:cacheprovider </dev/null 2>&1 | cat
+
+# The benchmarks under Wine, against the plain pybind11 probe built the same way.
+windows-bench: windows-install windows-probes
 	PYTHONUTF8=1 VANTREL_PROBES=$(WINDOWS)/probes $(WINE) $(WINDOWS_PYTHON)/python.exe bench/windows.py </dev/null 2>&1 | cat
 
 # Remade when the requirements may have changed.  pip takes dependency groups from 25.1 on.

@@ -1,5 +1,6 @@
 """What Windows alone has: drive roots, backslash separators, network paths, loc.temp's
-E:/__temp__/, and native errors traced through the debug-help library, on any thread.
+E:/__temp__/, and native errors traced through the debug-help library, on any thread, with
+no walk for throws that no frame of ours catches.
 Run under Wine by `make windows-test`, whose prefix maps E: to a folder of the build's own."""
 
 import os
@@ -11,7 +12,7 @@ import threading
 
 import pytest
 
-from helpers import TRIGGERS, error_of, native_trace, slashed, trigger
+from helpers import PROBES, ROOT, TRIGGERS, error_of, native_trace, slashed, trigger
 from vantrel.pc import Path, _Path, loc
 
 pytestmark = pytest.mark.windows
@@ -171,3 +172,38 @@ def test_threads_each_get_their_own_traces():
     for thread in threads:
         thread.join()
     assert not failures
+
+
+# Fresh, so that no step is counted before the modules are pointed at: prints the steps counted
+# after a plain pybind11 module's throws caught in its own C++, then after ours caught in ours,
+# then after a translated error of each of our modules.
+COUNT_STEPS = r"""
+import ctypes, importlib, sys
+sys.path[:0] = [sys.argv[1], sys.argv[3]]
+import vantrel.pc, vantrel.time, vantrel.text, _probe, _foreign
+from helpers import TRIGGERS, trigger
+counter = ctypes.CDLL(sys.argv[2])
+handle = ctypes.WinDLL("kernel32").GetModuleHandleW
+handle.restype = ctypes.c_void_p
+for module in [*map(importlib.import_module, TRIGGERS), _probe]:
+    assert counter.count_steps_of(ctypes.c_void_p(handle(module.__file__))), module
+_foreign.time_throws(100, 10)
+print(counter.counted_steps())
+_probe.time_throws(100, 10)
+print(counter.counted_steps())
+for module in TRIGGERS:
+    before = counter.counted_steps()
+    try:
+        trigger(module)
+    except Exception:
+        pass
+    print(counter.counted_steps() > before)
+"""
+
+
+def test_throws_that_no_frame_of_ours_catches_are_never_walked(python):
+    counter = PROBES / "libcount_walks.dll"
+    out = python(COUNT_STEPS, str(PROBES), str(counter), str(ROOT / "tests")).stdout.split()
+    assert out[0] == "0", out
+    assert int(out[1]) >= 100 * 10, out  # each throw of ours walked, some ten frames each
+    assert out[2:] == ["True"] * 3, out
