@@ -149,6 +149,8 @@ def test_native_errors_name_our_sources_from_the_code_that_threw(module):
     assert "/pybind11/cast.h : " in frames[0], frames
     assert any(f"/{SOURCES[module]} : " in frame for frame in frames), frames
     assert all(int(frame.rsplit(" : ", 1)[1]) > 0 for frame in frames)
+    # Lines come from PDBs alone: Wine's own DLLs, built with DWARF, give none.
+    assert all("/src/" in frame or "/pybind11/" in frame for frame in frames), frames
     assert own_frames(module) == frames  # the second error, with its lines already read
 
 

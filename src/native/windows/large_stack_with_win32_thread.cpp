@@ -2,20 +2,20 @@
 // once.  Only lines never read before need it, so its cost is paid once per new throw site.
 #include <windows.h>
 
+#include <utility>
+
 #include "native/large_stack.h"
 
 namespace vantrel::native {
 
 bool run_on_large_stack(void (*task)(void *), void *context) noexcept {
-    struct Call {
-        void (*task)(void *);
-        void *context;
-    } call{task, context};
+    using Task = std::pair<void (*)(void *), void *>;
+    Task call{task, context};
     HANDLE thread = CreateThread(
         nullptr, large_stack_size,
         [](void *data) -> DWORD {
-            auto &call = *static_cast<Call *>(data);
-            call.task(call.context);
+            const auto [task, context] = *static_cast<Task *>(data);
+            task(context);
             return 0;
         },
         &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "native/line_tables.h"
+#include "native/windows/loaded_modules.h"
 
 namespace vantrel::native {
 namespace {
@@ -46,17 +47,6 @@ bool open_session() {
     return open;
 }
 
-std::vector<HMODULE> loaded_modules() {
-    std::vector<HMODULE> modules(256);
-    DWORD needed = 0;
-    while (EnumProcessModules(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed) &&
-           needed > modules.size() * sizeof(HMODULE)) {
-        modules.resize(needed / sizeof(HMODULE));
-    }
-    modules.resize(needed / sizeof(HMODULE));
-    return modules;
-}
-
 void add_to_search_path(const std::wstring &folder) {
     std::wstring path(32768, L'\0');
     if (!SymGetSearchPathW(process, path.data(), static_cast<DWORD>(path.size()))) {
@@ -68,15 +58,32 @@ void add_to_search_path(const std::wstring &folder) {
     }
 }
 
-// Makes the module that holds `address` known to the session, its PDB looked for beside it.
-bool know_module_at(DWORD64 address) {
-    if (SymGetModuleBase64(process, address) != 0) {
-        return true;
-    }
+HMODULE module_at(DWORD64 address) {
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(address), &module)) {
-        return false;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(address), &module);
+    return module;
+}
+
+// Whether the module names a PDB (a CodeView record in its debug directory).  Others have no
+// lines for the debug-help library of Windows; Wine's would read the DWARF of its own DLLs.
+bool names_a_pdb(HMODULE module) {
+    ULONG size = 0;
+    const auto *entries = static_cast<const IMAGE_DEBUG_DIRECTORY *>(
+        ImageDirectoryEntryToData(module, TRUE, IMAGE_DIRECTORY_ENTRY_DEBUG, &size));
+    for (ULONG i = 0; entries && i < size / sizeof *entries; ++i) {
+        if (entries[i].Type == IMAGE_DEBUG_TYPE_CODEVIEW) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Makes the module known to the session, its PDB looked for beside it.
+bool know_module(HMODULE module) {
+    const auto base = reinterpret_cast<DWORD64>(module);
+    if (SymGetModuleBase64(process, base) != 0) {
+        return true;
     }
     std::wstring file(MAX_PATH, L'\0');
     DWORD size = 0;
@@ -87,8 +94,7 @@ bool know_module_at(DWORD64 address) {
     add_to_search_path(file.substr(0, file.find_last_of(L"\\/")));
     MODULEINFO info{};
     GetModuleInformation(process, module, &info, sizeof info);
-    return SymLoadModuleExW(process, nullptr, file.c_str(), nullptr, reinterpret_cast<DWORD64>(module), info.SizeOfImage,
-                            nullptr, 0) != 0;
+    return SymLoadModuleExW(process, nullptr, file.c_str(), nullptr, base, info.SizeOfImage, nullptr, 0) != 0;
 }
 
 // Line 0 marks code that the compiler made and no source line holds.
@@ -122,7 +128,14 @@ LoaderEvents loader_events() noexcept {
 // The inlined calls come first, innermost first, then the line of the function that holds
 // them.
 bool read_source_lines(std::uintptr_t address, std::vector<FoundLine> &lines) {
-    if (!open_session() || !know_module_at(address)) {
+    HMODULE module = module_at(address);
+    if (!module) {
+        return false;
+    }
+    if (!names_a_pdb(module)) {
+        return true;
+    }
+    if (!open_session() || !know_module(module)) {
         return false;
     }
     static const InlineCalls inline_calls;

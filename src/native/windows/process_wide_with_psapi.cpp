@@ -3,23 +3,26 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include <vector>
-
 #include "native/process_wide.h"
+#include "native/windows/loaded_modules.h"
 
 namespace vantrel::native {
 
+std::vector<HMODULE> loaded_modules() {
+    std::vector<HMODULE> modules(256);
+    DWORD needed = 0;
+    while (EnumProcessModules(GetCurrentProcess(), modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
+                              &needed) &&
+           needed > modules.size() * sizeof(HMODULE)) {
+        modules.resize(needed / sizeof(HMODULE));
+    }
+    modules.resize(needed / sizeof(HMODULE));
+    return modules;
+}
+
 void *first_loaded_export(const char *name) noexcept {
     try {
-        std::vector<HMODULE> modules(256);
-        DWORD needed = 0;
-        while (EnumProcessModules(GetCurrentProcess(), modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
-                                  &needed) &&
-               needed > modules.size() * sizeof(HMODULE)) {
-            modules.resize(needed / sizeof(HMODULE));
-        }
-        modules.resize(needed / sizeof(HMODULE));
-        for (HMODULE module : modules) {
+        for (HMODULE module : loaded_modules()) {
             if (FARPROC symbol = GetProcAddress(module, name)) {
                 return reinterpret_cast<void *>(symbol);
             }
