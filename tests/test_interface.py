@@ -90,9 +90,9 @@ MEMBERS = {
         method(STAMP, "__float__", returns="float"),
         method(STAMP, "__int__", returns="int"),
         method(STAMP, "__repr__", returns="str"),
-        *comparisons(STAMP, "object", "__eq__"),
+        *comparisons(STAMP, f"{STAMP} | float", "__eq__"),
         ("__hash__", NONE, None),
-        *comparisons(STAMP, "object", "__lt__", "__gt__"),
+        *comparisons(STAMP, f"{STAMP} | float", "__lt__", "__gt__"),
     ],
     quelm.UnconsumingIO: [
         method(STREAM, "__init__", "stream: object"),
