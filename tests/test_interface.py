@@ -140,6 +140,14 @@ def test_package_exports_the_modules_objects(name, export):
     assert getattr(importlib.import_module(name), export) is PACKAGES[name][export]
 
 
+def test_version_is_the_installed_distributions():
+    import importlib.metadata
+
+    import vantrel
+
+    assert vantrel.__version__ == importlib.metadata.version("vantrel")
+
+
 def test_loc_is_an_instance_of_its_own_class():
     assert type(_pc.loc) is _pc._loc
     assert type(_pc._loc()) is _pc._loc and _pc._loc() is not _pc.loc
