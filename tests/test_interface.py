@@ -148,6 +148,13 @@ def test_version_is_the_installed_distributions():
     assert vantrel.__version__ == importlib.metadata.version("vantrel")
 
 
+def test_importing_every_module_loads_nothing_they_do_not_use(python):
+    # A command-line tool pays for every module imported at its start.
+    added = python("import sys\nbefore = set(sys.modules)\nimport vantrel.pc, vantrel.time, vantrel.text\n"
+                   "print(*set(sys.modules) - before)").stdout.split()
+    assert {name for name in added if name.partition(".")[0] != "vantrel"} <= {"__future__", "types"}
+
+
 def test_loc_is_an_instance_of_its_own_class():
     assert type(_pc.loc) is _pc._loc
     assert type(_pc._loc()) is _pc._loc and _pc._loc() is not _pc.loc
