@@ -70,12 +70,16 @@ COLD = """
         except Exception:
             pass
         return time.perf_counter() - start
+    # What the errors need is made first (a TimeStamp imports pytz), so that only they are timed.
+    odd = type("Odd", (), {"path": 3})()
+    stamp = vantrel.time._time.TimeStamp(0, "UTC")
+    stream = vantrel.text.quelm.UnconsumingIO("abc")
     before = rss()
     # One error in each module, in a fresh process: the first reads the interpreter's lines too.
     firsts = [
-        seconds(lambda: vantrel.pc._pc._Path(type("Odd", (), {"path": 3})())),
-        seconds(lambda: vantrel.time._time.TimeStamp(0, "UTC") == 10**400),
-        seconds(lambda: vantrel.text.quelm.UnconsumingIO("abc").read(-1)),
+        seconds(lambda: vantrel.pc._pc._Path(odd)),
+        seconds(lambda: stamp == 10**400),
+        seconds(lambda: stream.read(-1)),
     ]
     added = rss() - before
     print(*firsts, added, seconds(probe.throw_unknown))
