@@ -60,33 +60,59 @@ TRANSLATED = """
 
 COLD = """
     import time
+    import vantrel.pc._pc, vantrel.time._time, vantrel.text.quelm
     def rss():
         with open("/proc/self/statm") as f:
             return int(f.read().split()[1]) * 4096
+    def seconds(call):
+        start = time.perf_counter()
+        try:
+            call()
+        except Exception:
+            pass
+        return time.perf_counter() - start
+    # What the errors need is made first (a TimeStamp imports pytz), so that only they are timed.
+    odd = type("Odd", (), {"path": 3})()
+    stamp = vantrel.time._time.TimeStamp(0, "UTC")
+    stream = vantrel.text.quelm.UnconsumingIO("abc")
     before = rss()
-    start = time.perf_counter()
-    try:
-        probe.throw_runtime_error("cold")
-    except Exception:
-        pass
-    first = time.perf_counter() - start
-    start = time.perf_counter()
-    try:
-        probe.throw_unknown()
-    except Exception:
-        pass
-    new_site = time.perf_counter() - start
-    print(first, new_site, rss() - before)
+    # One error in each module, in a fresh process: the first reads the interpreter's lines too.
+    firsts = [
+        seconds(lambda: vantrel.pc._pc._Path(odd)),
+        seconds(lambda: stamp == 10**400),
+        seconds(lambda: stream.read(-1)),
+    ]
+    added = rss() - before
+    print(*firsts, added, seconds(probe.throw_unknown))
 """
 
 
-def cold() -> tuple[float, float, float]:
+def cold() -> list[float]:
     code = f"import sys; sys.path.insert(0, {PROBES!r})\n{SETUP_OURS}\n" + textwrap.dedent(COLD)
+    rows = []
+    for _ in range(7):
+        out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
+        rows.append([float(x) for x in out.split()])
+    return [statistics.median(column) for column in zip(*rows)]
+
+
+KEPT = """
+    probe.time_throws(2000, 45)
+    before = min(probe.time_throws(20000, 45) for _ in range(5))
+    probe.keep_thrown(20000, 45)
+    after = min(probe.time_throws(20000, 45) for _ in range(5))
+    print(after, before)
+"""
+
+
+def kept() -> tuple[float, float]:
+    code = f"import sys; sys.path.insert(0, {PROBES!r})\n{SETUP_OUR_LOOPS}\n" + textwrap.dedent(KEPT)
     rows = []
     for _ in range(5):
         out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
         rows.append([float(x) for x in out.split()])
-    return tuple(statistics.median(column) for column in zip(*rows))
+    after, before = (statistics.median(column) for column in zip(*rows))
+    return after, before
 
 
 def main() -> None:
@@ -101,10 +127,15 @@ def main() -> None:
     record("warm translated error", seconds(ours), seconds(stock), f"{ours / stock:.2f}", "≤ 1.6")
     fresh = run(SETUP_OUR_LOOPS, "print(probe.time_fresh_session_captures(20))")
     record("translated error vs one fresh-session capture", seconds(ours), seconds(fresh), f"{ours / fresh:.4f}", "≤ 0.01")
-    first, new_site, memory = cold()
-    record("first translated error (fresh process)", seconds(first), "", "", "< 100 ms")
+    after, before = kept()
+    record("our throw at 45 frames, after 20,000 kept vs before", seconds(after), seconds(before),
+           f"{after / before:.2f}", "≈ 1")
+    first, second, third, memory, new_site = cold()
+    record("first translated error (fresh process)", seconds(first), "", "", "≤ 10 ms")
+    record("first error of a second module", seconds(second), "", "", "≤ 2 ms")
+    record("first error of a third module", seconds(third), "", "", "≤ 2 ms")
     record("first error at a new throw site, warm", seconds(new_site), "", "", "")
-    record("resident memory of the line lookup", f"{memory / 2**20:.1f} MB", "", "", "< 33 MB")
+    record("resident memory that errors in all three add", f"{memory / 2**20:.1f} MB", "", "", "≤ 25 MB")
     from harness import report
 
     report("Native error reporting (ours: all three modules imported; baseline: the foreign probe alone)")

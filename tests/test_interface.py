@@ -90,9 +90,9 @@ MEMBERS = {
         method(STAMP, "__float__", returns="float"),
         method(STAMP, "__int__", returns="int"),
         method(STAMP, "__repr__", returns="str"),
-        *comparisons(STAMP, "object", "__eq__"),
+        *comparisons(STAMP, f"{STAMP} | float", "__eq__"),
         ("__hash__", NONE, None),
-        *comparisons(STAMP, "object", "__lt__", "__gt__"),
+        *comparisons(STAMP, f"{STAMP} | float", "__lt__", "__gt__"),
     ],
     quelm.UnconsumingIO: [
         method(STREAM, "__init__", "stream: object"),
@@ -138,6 +138,21 @@ def test_package_exports(name):
 @pytest.mark.parametrize("name, export", [(name, export) for name in PACKAGES for export in PACKAGES[name]])
 def test_package_exports_the_modules_objects(name, export):
     assert getattr(importlib.import_module(name), export) is PACKAGES[name][export]
+
+
+def test_version_is_the_installed_distributions():
+    import importlib.metadata
+
+    import vantrel
+
+    assert vantrel.__version__ == importlib.metadata.version("vantrel")
+
+
+def test_importing_every_module_loads_nothing_they_do_not_use(python):
+    # A command-line tool pays for every module imported at its start.
+    added = python("import sys\nbefore = set(sys.modules)\nimport vantrel.pc, vantrel.time, vantrel.text\n"
+                   "print(*set(sys.modules) - before)").stdout.split()
+    assert {name for name in added if name.partition(".")[0] != "vantrel"} <= {"__future__", "types"}
 
 
 def test_loc_is_an_instance_of_its_own_class():

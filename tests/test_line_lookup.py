@@ -3,7 +3,7 @@ child programs, three modules sharing one lookup."""
 
 import pytest
 
-from helpers import PROBES, TRIGGERS
+from helpers import PROBES, SANITIZED, TRIGGERS
 
 # The folder of each module's own sources, which its trace must name.
 SOURCES = {"vantrel.pc._pc": "src/pc/", "vantrel.time._time": "src/time/", "vantrel.text.quelm": "src/text/"}
@@ -59,7 +59,14 @@ print(below == module.__file__, first, own_frames())
 @pytest.mark.parametrize("name", TRIGGERS)
 def test_lines_kept_after_a_library_load_with_the_modules_file_mapped_right_below_it(python, name):
     other = next(n for n in TRIGGERS if n != name)
-    adjacent, first, after_load = python(COPY_BELOW, str(PROBES), name, TRIGGERS[name], SOURCES[name], other).stdout.split()
+    # The page right below the module may be taken by then: the arrangement is tried afresh.
+    for _ in range(5):
+        out = python(COPY_BELOW, str(PROBES), name, TRIGGERS[name], SOURCES[name], other).stdout
+        adjacent, first, after_load = out.split()
+        if adjacent == "True":
+            break
+    if adjacent != "True" and SANITIZED:
+        pytest.skip("the sanitizer's allocator keeps the page right below the module")
     assert adjacent == "True", "no page of the module's file could be mapped right below it"
     assert int(first) > 0 and after_load == first
 

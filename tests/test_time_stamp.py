@@ -2,6 +2,7 @@
 errors of pytz and datetime it passes on; its fields against datetime's for generated moments."""
 
 import datetime
+import decimal
 import fractions
 import gc
 import math
@@ -129,17 +130,46 @@ TS = TimeStamp(10)
         (lambda: TS < MyStamp(11), True),
         (lambda: MyStamp(9) < TS, True),
         (lambda: 11 > TS, True),
-        (lambda: TS == "10", False),  # anything else counts as -1.0
-        (lambda: TS > None, True),
-        (lambda: TS > "x", True),
-        (lambda: TS > fractions.Fraction(20), True),
-        *beyond_windows_clock((lambda: TimeStamp(-1, "UTC") == None, True)),  # noqa: E711
         (lambda: TS == NAN or TS < NAN or TS > NAN, False),
-        *beyond_windows_clock((lambda: TimeStamp(-1, "UTC") == Stopwatch().start().stop(), True)),  # its float is not used
+        # A stopwatch is no moment: its own comparison answers, with the stamp's float.
+        *beyond_windows_clock((lambda: TimeStamp(-1, "UTC") == Stopwatch(), True)),
+        (lambda: TS > Stopwatch(), True),
+        (lambda: TS < Stopwatch(), False),
     ],
 )
 def test_comparisons(comparison, expected):
     assert comparison() is expected
+
+
+class Reflected:
+    """An operand whose own reflected comparisons answer for it."""
+
+    def __eq__(self, other):
+        return "eq"
+
+    def __lt__(self, other):
+        return "lt"
+
+    def __gt__(self, other):
+        return "gt"
+
+
+@pytest.mark.parametrize("other", [None, "10", b"10", [10], object(), decimal.Decimal(10), fractions.Fraction(10),
+                                   datetime.datetime.now(), datetime.timedelta(seconds=10), IndexOnly(),
+                                   FloatOnly(), Raising(TypeError("converted"))],
+                         ids=lambda other: type(other).__name__)
+def test_what_stands_for_no_moment_is_not_compared(other):
+    for method in (TS.__eq__, TS.__lt__, TS.__gt__):
+        assert method(other) is NotImplemented
+    assert (TS == other, other == TS, TS != other, other != TS) == (False, False, True, True)
+    for op in (operator.lt, operator.gt, operator.le, operator.ge):
+        for left, right in ((TS, other), (other, TS)):
+            with pytest.raises(TypeError, match="not supported between instances"):
+                op(left, right)
+
+
+def test_the_other_operands_own_comparison_answers():
+    assert (TS == Reflected(), TS < Reflected(), TS > Reflected()) == ("eq", "gt", "lt")
 
 
 @pytest.mark.parametrize("op", [operator.le, operator.ge])
@@ -308,5 +338,6 @@ def test_time_stamps_compare_as_their_unix_seconds(a, b, zones, other):
     assert (x == y, x < y, x > y) == truth
     assert (x == b, x < b, x > b) == truth
     assert (x != y) == (a != b)
-    # Anything that is neither a TimeStamp nor a number stands for -1.0.
-    assert (x == other, x < other, x > other) == (a == -1.0, a < -1.0, a > -1.0)
+    assert (x == other, x != other) == (False, True)
+    with pytest.raises(TypeError):
+        x < other  # noqa: B015

@@ -67,6 +67,7 @@ private:
             }
         } catch (...) {
         }
+        release_file_pages();
     }
 
     std::mutex mutex_;

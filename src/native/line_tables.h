@@ -28,4 +28,8 @@ struct FoundLine {
 // be remembered for it then.  May throw std::bad_alloc.
 bool read_source_lines(std::uintptr_t address, std::vector<FoundLine> &lines);
 
+// Lets the pages of the object files read so far go: they are read again when needed, and
+// need not stay in the process's resident memory between errors.
+void release_file_pages() noexcept;
+
 }  // namespace vantrel::native

@@ -66,7 +66,7 @@ VANTREL_MODULE(_time, m) {
         .def("__float__", [](const TimeStamp &self) { return self.unix_seconds; })
         .def("__int__", [](const TimeStamp &self) { return toward_zero(self.unix_seconds); })
         .def("__repr__", &TimeStamp::repr)
-        .def("__eq__", &TimeStamp::operator==)
-        .def("__lt__", &TimeStamp::operator<)
-        .def("__gt__", &TimeStamp::operator>);
+        .def("__eq__", &TimeStamp::operator==, py::is_operator())
+        .def("__lt__", &TimeStamp::operator<, py::is_operator())
+        .def("__gt__", &TimeStamp::operator>, py::is_operator());
 }

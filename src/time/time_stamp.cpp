@@ -82,15 +82,14 @@ py::object TimeStamp::stamp(const std::string &format) const {
     return call_method(dt_, interned<"strftime">(), decode_utf8(format));
 }
 
-double TimeStamp::operand_unix(py::handle other) {
+std::optional<double> moment_of(py::handle other) {
     if (py::isinstance<TimeStamp>(other)) {
         return other.cast<const TimeStamp &>().unix_seconds;
     }
     if (PyLong_Check(other.ptr()) || PyFloat_Check(other.ptr())) {
-        // An int too large for a double is pybind11's cast error.
         return other.cast<Float>();
     }
-    return -1.0;
+    return std::nullopt;
 }
 
 }  // namespace vantrel::time

@@ -9,10 +9,16 @@
 #include <pybind11/pybind11.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vantrel::time {
+
+// What a time stamp compares with, as seconds since the epoch.
+struct Moment {
+    double unix_seconds;
+};
 
 inline constexpr std::string_view default_zone = "America/New_York";
 inline constexpr std::string_view default_format = "%Y-%m-%d %H:%M:%S";
@@ -30,11 +36,10 @@ public:
 
     std::string repr() const { return "<TimeStamp '" + iso + ">"; }
 
-    // Comparisons by the moment alone: another TimeStamp by its `unix`, an int or float
-    // (subclasses and bool included) by its value, anything else as -1.0.
-    bool operator==(pybind11::handle other) const { return unix_seconds == operand_unix(other); }
-    bool operator<(pybind11::handle other) const { return unix_seconds < operand_unix(other); }
-    bool operator>(pybind11::handle other) const { return unix_seconds > operand_unix(other); }
+    // Comparisons by the moment alone, whatever the zones.
+    bool operator==(Moment other) const { return unix_seconds == other.unix_seconds; }
+    bool operator<(Moment other) const { return unix_seconds < other.unix_seconds; }
+    bool operator>(Moment other) const { return unix_seconds > other.unix_seconds; }
 
     int year = 0;
     int month = 0;
@@ -53,9 +58,29 @@ public:
     std::array<pybind11::object *, 1> held_objects() { return {&dt_}; }
 
 private:
-    static double operand_unix(pybind11::handle other);
-
     pybind11::object dt_;  // the zone-aware datetime; one reference of our own
 };
 
+// The moment `other` stands for: a TimeStamp's `unix`, or an int or float (subclasses and bool
+// included) by its value; none for any other object, which stands for no moment.  An int too
+// large for a double is pybind11's cast error.
+std::optional<double> moment_of(pybind11::handle other);
+
 }  // namespace vantrel::time
+
+namespace pybind11::detail {
+
+// A Moment's caster refuses what stands for no moment, so that a comparison bound as an
+// operator answers NotImplemented for it and Python's own rules decide (== False, < TypeError).
+template <>
+struct type_caster<vantrel::time::Moment> {
+    PYBIND11_TYPE_CASTER(vantrel::time::Moment, make_caster<vantrel::time::TimeStamp>::name + const_name(" | float"));
+
+    bool load(handle source, bool) {
+        const std::optional<double> seconds = vantrel::time::moment_of(source);
+        value = {seconds.value_or(0.0)};
+        return seconds.has_value();
+    }
+};
+
+}  // namespace pybind11::detail

@@ -4,6 +4,4 @@ Every error raised by the native code arrives as ``Exception`` carrying the C++ 
 captured at the throw.
 """
 
-from importlib.metadata import version
-
-__version__ = version(__name__)
+from ._version import __version__ as __version__

@@ -40,4 +40,6 @@ double time_fresh_session_captures(int rounds) {
 VANTREL_MODULE(_bench_probe, m) {
     m.def("time_fresh_session_captures", &time_fresh_session_captures);
     m.def("time_throws", &probe::time_throws);
+    static std::vector<std::exception_ptr> kept;
+    m.def("keep_thrown", [](int count, int depth) { probe::keep_thrown(kept, count, depth); });
 }

@@ -8,7 +8,6 @@
 
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 namespace py = pybind11;
 
@@ -139,17 +138,9 @@ VANTREL_MODULE(PROBE_NAME, m) {
             std::throw_with_nested(std::runtime_error(message));  // throw site: nested
         }
     });
-    // Throws and catches `count` exceptions `depth` frames down, keeping each; and lets them go.
+    // Exceptions thrown and caught here, kept; and let go.
     static std::vector<std::exception_ptr> kept;
-    m.def("keep_thrown", [](int count, int depth) {
-        for (int i = 0; i < count; ++i) {
-            try {
-                probe::recurse_then_throw_away(depth);
-            } catch (...) {
-                kept.push_back(std::current_exception());
-            }
-        }
-    });
+    m.def("keep_thrown", [](int count, int depth) { probe::keep_thrown(kept, count, depth); });
     m.def("rethrow_first_kept", [] { std::rethrow_exception(kept.front()); });  // throw site: kept rethrow
     m.def("release_kept", [] { std::vector<std::exception_ptr>().swap(kept); });
     // Throws from a library with its own static C++ runtime and unwinder.

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <stdexcept>
+#include <vector>
 
 namespace probe {
 
@@ -24,6 +26,17 @@ inline int recurse_then_catch(int depth) {
         return recurse_then_throw_away(depth);
     } catch (const std::runtime_error &) {
         return 0;
+    }
+}
+
+// Throws and catches `count` exceptions `depth` frames down, keeping each in `kept`.
+inline void keep_thrown(std::vector<std::exception_ptr> &kept, int count, int depth) {
+    for (int i = 0; i < count; ++i) {
+        try {
+            recurse_then_throw_away(depth);
+        } catch (...) {
+            kept.push_back(std::current_exception());
+        }
     }
 }
 

@@ -47,7 +47,8 @@ def timed(limit: int) -> tuple[float, bool, str, int]:
     watch: Timeout = Timeout(limit).start()
     watch.check()
     moment = TimeStamp(1_700_000_000.25, tz="UTC")
-    return float(Stopwatch().start().stop()), watch > 0.5, moment.stamp("%Y").upper(), int(moment)
+    later = moment < 1_800_000_000 and moment > TimeStamp(0) and moment != "x"
+    return float(Stopwatch().start().stop()), watch > 0.5 and later, moment.stamp("%Y").upper(), int(moment)
 
 
 def refused(path: Path, moment: TimeStamp) -> None:
@@ -61,4 +62,5 @@ def refused(path: Path, moment: TimeStamp) -> None:
     size: int = path.size  # type: ignore[assignment]
     del size
     Stopwatch() > "x"  # type: ignore[operator]
+    moment < None  # type: ignore[operator]
     moment.stamp(format=1)  # type: ignore[arg-type]

@@ -5,6 +5,7 @@
 #include <elfutils/libdwfl.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +163,22 @@ public:
         return true;
     }
 
+    // libelf maps each file read-only, so its pages are never changed: dropped, they are read
+    // again from the file.
+    void release_file_pages() {
+        const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        for (const auto &[start, module] : modules_) {
+            Dwarf_Addr bias = 0;
+            Elf *elf = dwfl_module_getelf(module, &bias);
+            std::size_t size = 0;
+            char *file = elf ? elf_rawfile(elf, &size) : nullptr;
+            if (file) {
+                const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(file) & ~(page - 1);
+                madvise(reinterpret_cast<void *>(first), reinterpret_cast<std::uintptr_t>(file) + size - first, MADV_DONTNEED);
+            }
+        }
+    }
+
 private:
     void start_afresh_after_unloads() {
         const std::uint64_t unloads = loader_events().unloads;
@@ -197,6 +214,12 @@ private:
     std::unordered_map<std::uintptr_t, Dwfl_Module *> modules_;
 };
 
+// Never destroyed: translations may run while the process exits.
+Session &session() {
+    static auto *session = new Session;
+    return *session;
+}
+
 }  // namespace
 
 LoaderEvents loader_events() noexcept {
@@ -212,10 +235,8 @@ LoaderEvents loader_events() noexcept {
     return events;
 }
 
-bool read_source_lines(std::uintptr_t address, std::vector<FoundLine> &lines) {
-    // Never destroyed: translations may run while the process exits.
-    static auto *session = new Session;
-    return session->read(address, lines);
-}
+bool read_source_lines(std::uintptr_t address, std::vector<FoundLine> &lines) { return session().read(address, lines); }
+
+void release_file_pages() noexcept { session().release_file_pages(); }
 
 }  // namespace vantrel::native

@@ -5,27 +5,29 @@ from __future__ import annotations
 
 import os
 import types
-from typing import Protocol, Self, TypeAlias
 
 from ._pc import _Path
 
+# typing takes longer to import than the rest of the package: only the type checker reads it.
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Protocol, Self
 
-class _HasPath(Protocol):
-    @property
-    def path(self) -> str | bytes | bytearray: ...
+    class _HasPath(Protocol):
+        @property
+        def path(self) -> str | bytes | bytearray: ...
+
+    class _HasAsPosix(Protocol):
+        def as_posix(self) -> str | bytes | bytearray: ...
 
 
-class _HasAsPosix(Protocol):
-    def as_posix(self) -> str | bytes | bytearray: ...
-
-
-PathSource: TypeAlias = (
+type PathSource = (
     str | bytes | bytearray | os.PathLike[str] | os.PathLike[bytes] | _HasPath | _HasAsPosix
 )
 """What ``Path`` is built from: text, a path-like object, or an object whose ``path``
 attribute or ``as_posix()`` gives its text (a ``_Path``, an ``os.DirEntry``, a ``pathlib.PurePath``)."""
 
-PathName: TypeAlias = str | bytes | os.PathLike[str] | os.PathLike[bytes]
+type PathName = str | bytes | os.PathLike[str] | os.PathLike[bytes]
 """A name joined below a path by ``Path.child`` and ``/``."""
 
 _NAMES_ITSELF = (str, bytes, bytearray, os.PathLike, _Path)
