@@ -10,6 +10,7 @@ here instead.  Entries are sorted and dated 1980, so one build gives one wheel.
 import base64
 import hashlib
 import pathlib
+import string
 import sys
 import tomllib
 import zipfile
@@ -36,14 +37,18 @@ def metadata(project, readme):
     return "\n".join(lines) + "\n\n" + readme
 
 
-def contents(installed, project):
+def contents(installed, pyproject):
     """Each file of the wheel, by its name in the wheel."""
+    project = pyproject["project"]
     package = ROOT / "src" / "vantrel"
     files = {
         f"vantrel/{path.relative_to(package).as_posix()}": path.read_bytes()
         for path in package.rglob("*")
         if path.is_file() and "__pycache__" not in path.parts
     }
+    # What scikit-build-core writes into the package at build time.
+    for generated in pyproject["tool"]["scikit-build"].get("generate", []):
+        files[generated["path"]] = string.Template(generated["template"]).substitute(project).encode()
     modules = [path for path in installed.rglob("*") if path.suffix in (".pyd", ".pdb")]
     assert len(modules) == 6, f"expected three modules and their PDBs in {installed}: {modules}"
     files.update({path.relative_to(installed).as_posix(): path.read_bytes() for path in modules})
@@ -66,8 +71,9 @@ def record(info, files):
 
 
 def main(installed, output):
-    project = tomllib.loads((ROOT / "pyproject.toml").read_text())["project"]
-    info, files = contents(pathlib.Path(installed), project)
+    pyproject = tomllib.loads((ROOT / "pyproject.toml").read_text())
+    project = pyproject["project"]
+    info, files = contents(pathlib.Path(installed), pyproject)
     files[f"{info}/RECORD"] = record(info, files).encode()
     wheel = pathlib.Path(output) / f"{project['name']}-{project['version']}-{TAG}.whl"
     wheel.parent.mkdir(parents=True, exist_ok=True)
