@@ -158,4 +158,8 @@ bool read_source_lines(std::uintptr_t address, std::vector<FoundLine> &lines) {
     return true;
 }
 
+// The debug-help library keeps what it read of each PDB for the next error, in memory of its
+// own that it gives back only with the module: nothing is released here.
+void release_file_pages() noexcept {}
+
 }  // namespace vantrel::native
