@@ -5,6 +5,9 @@
 # make asan   the same tests against a build instrumented with ASan and UBSan
 # make slow   the slow checks: leaks over many runs
 # make stubs-check  regenerate the type stubs, fail if they differ from the committed ones, run mypy --strict
+# make windows       the Windows x64 wheel, cross-built here, in dist/
+# make windows-test  that wheel in the official Windows CPython 3.13 under Wine, and the tests there
+# make windows-bench the native error benchmarks there
 
 # Python 3.13: python3.13 on PATH if it runs, else pyenv's build.
 PYTHON313 := $(shell for p in python3.13 $$(pyenv root 2>/dev/null)/versions/3.13.*/bin/python3.13; do \
@@ -21,6 +24,7 @@ TOOLS := PATH="$(abspath $(VENV))/bin:$$PATH"
 
 .PHONY: demo test build probes bench asan slow wheel
 .PHONY: stubs stubs-check
+.PHONY: windows windows-install windows-probes windows-test windows-bench
 
 demo: build
 	$(PY) examples/tour.py
@@ -82,6 +86,45 @@ wheel: $(VENV)/.dev
 	$(PY) -m build --no-isolation --outdir build/unrepaired .
 	$(TOOLS) $(PY) -m auditwheel repair --wheel-dir dist build/unrepaired/*.whl
 	mv build/unrepaired/*.tar.gz dist/
+
+# Windows x64: clang and mingw-w64 build the modules (cmake/windows/), the official embeddable
+# CPython 3.13 runs the tests under Wine; .ci/windows-toolchain installs both, in build/windows.
+# The Windows python fails on a standard stream that is a regular file: its output goes
+# through a pipe.
+WINDOWS := build/windows
+WINDOWS_PYTHON := $(WINDOWS)/python
+WINE := WINEPREFIX=$(abspath $(WINDOWS))/wine WINEDEBUG=-all wine
+VERSION = $$($(PY) -c 'import tomllib; print(tomllib.load(open("pyproject.toml", "rb"))["project"]["version"])')
+
+WINDOWS_CMAKE = $(TOOLS) cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows/toolchain.cmake \
+	-Dpybind11_DIR=$$($(PY) -m pybind11 --cmakedir)
+
+windows: $(VENV)/.ready
+	.ci/windows-toolchain $(PY)
+	$(WINDOWS_CMAKE) -S . -B $(WINDOWS)/cmake >/dev/null
+	$(TOOLS) cmake --build $(WINDOWS)/cmake -j2
+	rm -rf $(WINDOWS)/installed
+	$(TOOLS) cmake --install $(WINDOWS)/cmake --prefix $(WINDOWS)/installed >/dev/null
+	$(PY) .ci/windows-wheel.py $(WINDOWS)/installed dist
+
+# The wheel, unpacked into the embeddable interpreter's site-packages as pip would install it.
+windows-install: windows
+	rm -rf $(WINDOWS_PYTHON)/Lib/site-packages/vantrel $(WINDOWS_PYTHON)/Lib/site-packages/vantrel-*.dist-info
+	unzip -q dist/vantrel-$(VERSION)-cp313-cp313-win_amd64.whl -d $(WINDOWS_PYTHON)/Lib/site-packages
+
+# The Windows test probes (tests/probes/), in their own folder.
+windows-probes: windows
+	$(WINDOWS_CMAKE) -S . -B $(WINDOWS)/probes -DVANTREL_PROBES=ON >/dev/null
+	$(TOOLS) cmake --build $(WINDOWS)/probes -j2 --target probes
+
+windows-test: SHELL := /bin/bash
+windows-test: .SHELLFLAGS := -o pipefail -c
+windows-test: windows-install windows-probes
+	VANTREL_PROBES=$(WINDOWS)/probes $(WINE) $(WINDOWS_PYTHON)/python.exe -m pytest -q -p no:cacheprovider </dev/null 2>&1 | cat
+
+# The benchmarks under Wine, against the plain pybind11 probe built the same way.
+windows-bench: windows-install windows-probes
+	PYTHONUTF8=1 VANTREL_PROBES=$(WINDOWS)/probes $(WINE) $(WINDOWS_PYTHON)/python.exe bench/windows.py </dev/null 2>&1 | cat
 
 # Remade when the requirements may have changed.  pip takes dependency groups from 25.1 on.
 $(VENV)/.ready: Makefile pyproject.toml

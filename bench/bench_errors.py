@@ -5,6 +5,7 @@ the two.  `_foreign` is the plain pybind11 probe; `_probe` (the test probe, for 
 `_bench_probe` (for its timing loops) are built from native/ like ours.
 """
 
+import os
 import statistics
 import subprocess
 import sys
@@ -12,7 +13,7 @@ import textwrap
 
 from harness import record, seconds
 
-PROBES = "build/probes"
+PROBES = os.environ.get("VANTREL_PROBES", "build/probes")
 OURS = "import vantrel.pc, vantrel.time, vantrel.text"
 SETUP_OURS = f"{OURS}, _probe as probe"
 SETUP_OUR_LOOPS = f"{OURS}, _bench_probe as probe"

@@ -4,12 +4,24 @@ import sys
 
 import pytest
 
-from helpers import PROBES, run_python
+from helpers import PROBES, WINDOWS, run_python
+
+
+# The test probes are Linux libraries: the files that load them when imported run there alone.
+collect_ignore = ["test_leaks.py", "test_line_lookup.py", "test_native_errors.py", "test_threads.py"] if WINDOWS else []
 
 
 def pytest_configure(config):
     # The test probes are modules of their own: `import _probe`.
     sys.path.insert(0, str(PROBES))
+
+
+def pytest_collection_modifyitems(config, items):
+    """Checks marked for one platform are skipped on the other."""
+    for item in items:
+        for platform in ("linux", "windows"):
+            if item.get_closest_marker(platform) and (platform == "windows") != WINDOWS:
+                item.add_marker(pytest.mark.skip(reason=f"{platform} only"))
 
 
 @pytest.fixture

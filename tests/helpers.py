@@ -18,6 +18,20 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 PROBES = pathlib.Path(os.environ.get("VANTREL_PROBES") or ROOT / "build" / "probes")
 # Set by the sanitizer run, for the few checks that cannot hold under it.
 SANITIZED = bool(os.environ.get("VANTREL_SANITIZED"))
+# Under Wine, with the official Windows interpreter (make windows-test).
+WINDOWS = sys.platform == "win32"
+
+
+def beyond_windows_clock(*cases):
+    """Parameters of moments that Windows' C runtime does not break into local time (before
+    1970, after the year 3000): there datetime.fromtimestamp raises OSError, and so does
+    TimeStamp through it.  They run on Linux alone."""
+    return [pytest.param(*case if isinstance(case, tuple) else (case,), marks=pytest.mark.linux) for case in cases]
+
+
+def slashed(path):
+    """The text of a native path as _Path writes it: on Windows its backslashes become "/"."""
+    return os.fspath(path).replace(os.sep, "/")
 
 
 def run_python(program, *args, cwd=None, check=True, env=None, preload=None):

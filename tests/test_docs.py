@@ -26,6 +26,7 @@ def blocks():
     return [pytest.param(match.group(1), line, id=f"README.md:{line + 1}") for match, line in starts]
 
 
+@pytest.mark.linux  # the README shows Linux paths
 @pytest.mark.parametrize(("block", "line"), blocks())
 def test_readme_block(python, tmp_path, block, line):
     env = {"TMPDIR": str(tmp_path)}  # what the examples make in the temporary folder goes with it

@@ -80,6 +80,7 @@ def import_failing(how):
 """
 
 
+@pytest.mark.linux
 def test_python_error_in_body_is_import_error_with_cause(python):
     code = FAILING_BODY + (
         "e = import_failing(fail_in_python)\n"
@@ -90,11 +91,13 @@ def test_python_error_in_body_is_import_error_with_cause(python):
     )
 
 
+@pytest.mark.linux
 def test_native_error_in_body_is_import_error_with_its_message(python):
     code = FAILING_BODY + "e = import_failing('native'); print(repr(e), e.__cause__)\n"
     assert python(code, str(PROBES)).stdout == "ImportError('probe body failed natively') None\n"
 
 
+@pytest.mark.linux
 def test_failed_body_is_retried_by_the_next_import(python):
     code = FAILING_BODY + (
         "first = import_failing(fail_in_python)\n"
@@ -108,7 +111,7 @@ def test_a_failing_path_class_module_is_not_involved_at_import(python):
     # The body of _pc only names the Python Path class; a vantrel.pc.Path whose import fails
     # breaks the package and the locations, with its own error, and nothing once it mends.
     code = (
-        "import sys\n"
+        "import os, sys\n"
         "class Failing:\n"
         "    def find_spec(self, name, path=None, target=None):\n"
         "        if name == 'vantrel.pc.Path': raise LookupError('stub Path fails')\n"
@@ -116,7 +119,7 @@ def test_a_failing_path_class_module_is_not_involved_at_import(python):
         "try: import vantrel.pc\n"
         "except LookupError as e: print('package:', e)\n"
         "pc = sys.modules['vantrel.pc._pc']\n"
-        "print('module:', pc._Path('/').path)\n"
+        "print('module:', pc._Path('/').path == os.path.abspath('/').replace(os.sep, '/'))\n"
         "try: pc.loc.temp\n"
         "except LookupError as e: print('loc:', e)\n"
         "sys.meta_path.pop(0)\n"
@@ -124,7 +127,7 @@ def test_a_failing_path_class_module_is_not_involved_at_import(python):
         "print('retry:', sys.modules['vantrel.pc._pc'] is pc, type(pc.loc.temp) is vantrel.pc.Path)\n"
     )
     assert python(code).stdout.splitlines() == [
-        "package: stub Path fails", "module: /", "loc: stub Path fails", "retry: True True"]
+        "package: stub Path fails", "module: True", "loc: stub Path fails", "retry: True True"]
 
 
 # Runs in a fresh interpreter: imports module argv[1] in the main interpreter (before or

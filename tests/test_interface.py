@@ -149,8 +149,9 @@ def test_version_is_the_installed_distributions():
 
 
 def test_importing_every_module_loads_nothing_they_do_not_use(python):
-    # A command-line tool pays for every module imported at its start.
-    added = python("import sys\nbefore = set(sys.modules)\nimport vantrel.pc, vantrel.time, vantrel.text\n"
+    # A command-line tool pays for every module imported at its start.  os is there already,
+    # imported by site (which the embeddable Windows interpreter runs without).
+    added = python("import os, sys\nbefore = set(sys.modules)\nimport vantrel.pc, vantrel.time, vantrel.text\n"
                    "print(*set(sys.modules) - before)").stdout.split()
     assert {name for name in added if name.partition(".")[0] != "vantrel"} <= {"__future__", "types"}
 
@@ -198,7 +199,7 @@ def test_member_kinds_and_signatures(cls, name, kind, doc):
 
 
 def test_static_parse_is_called_on_the_class():
-    assert _pc._Path._parse("/") == "/"
+    assert _pc._Path._parse("/") == _pc._Path("/").path
 
 
 @pytest.mark.parametrize("cls, name, kind, doc", member_rows({PROPERTY}))

@@ -8,7 +8,7 @@ import types
 
 import pytest
 
-from helpers import raises_native, reading_raises
+from helpers import raises_native, reading_raises, slashed
 from vantrel.pc import Path, loc
 from vantrel.pc._pc import _loc
 
@@ -53,11 +53,12 @@ def main(monkeypatch):
 
 def test_temp_is_the_interpreters_temporary_directory(tmp_path, monkeypatch):
     assert type(loc.temp) is Path
-    assert loc.temp.path == _loc().temp.path == os.path.join(tempfile.gettempdir(), "")
+    assert loc.temp.path == _loc().temp.path == slashed(os.path.join(tempfile.gettempdir(), ""))
     monkeypatch.setattr(tempfile, "tempdir", str(tmp_path))
-    assert loc.temp.path == f"{tmp_path}/"
+    assert loc.temp.path == f"{slashed(tmp_path)}/"
 
 
+@pytest.mark.linux
 def test_temp_ignores_a_drive_folder_in_the_working_directory(tmp_path, monkeypatch):
     # On Linux "E:/__temp__/" is relative: whoever creates it where a program runs must not get its files.
     monkeypatch.chdir(tmp_path)
@@ -65,6 +66,7 @@ def test_temp_ignores_a_drive_folder_in_the_working_directory(tmp_path, monkeypa
     assert loc.temp.path == os.path.join(tempfile.gettempdir(), "")
 
 
+@pytest.mark.linux  # Windows asks the class for E:/__temp__/ first: test_windows.py
 @pytest.mark.parametrize("value, text", [("/some/where", "/some/where"), (b"/b", "b'/b'")])
 def test_temp_hands_gettempdirs_text_to_the_class(made, monkeypatch, value, text):
     monkeypatch.setattr(tempfile, "gettempdir", lambda: value)
@@ -91,7 +93,7 @@ def test_temp_takes_gettempdir_before_the_class(monkeypatch):
         ("run.py", ""),  # a bare name has an empty parent
         ("/srv/a\\b/run.py", "/srv/a\\b"),
         (b"/srv/t\xc3\xa9/run.py", "/srv/t\u00e9"),
-        (b"/srv/\xff/run.py", "/srv/\udcff"),  # not UTF-8: as os.fsdecode gives it
+        pytest.param(b"/srv/\xff/run.py", "/srv/\udcff", marks=pytest.mark.linux),  # not UTF-8: as os.fsdecode gives it
         ("/srv/\udcff/run.py", "/srv/\udcff"),  # as sys.argv holds such a name
     ],
 )
@@ -109,6 +111,7 @@ def test_script_without_main_file_is_the_working_directory(made, main, tmp_path,
     assert [entry[:2] for entry in made] == [("Path", str(tmp_path))]
 
 
+@pytest.mark.linux  # Windows names files in UTF-16
 def test_script_in_a_working_directory_named_in_bytes_that_are_not_utf8(made, main, tmp_path, monkeypatch):
     folder = os.fsencode(tmp_path) + b"/\xff"
     os.mkdir(folder)
@@ -135,12 +138,14 @@ def test_script_of_a_main_file_that_is_no_text(main, file):
         loc.script
 
 
+@pytest.mark.linux  # on Windows a lone surrogate has one (UTF-8 with "surrogatepass")
 def test_script_of_a_main_file_without_a_byte_form(main):
     main("/srv/\ud800/run.py")
     with pytest.raises(UnicodeEncodeError):
         loc.script
 
 
+@pytest.mark.linux  # Windows removes no working directory
 def test_script_in_a_working_directory_that_is_gone(main, monkeypatch, tmp_path):
     main()
     gone = tmp_path / "gone"
@@ -173,9 +178,9 @@ def test_cache_with_the_package_class(main, tmp_path):
     main(str(tmp_path / "run.py"))
     cache = loc.cache
     assert type(cache) is Path
-    assert cache.path == f"{tmp_path}/__pycache__"  # made from the text before the folder existed
+    assert cache.path == f"{slashed(tmp_path)}/__pycache__"  # made from the text before the folder existed
     assert (tmp_path / "__pycache__").is_dir()
-    assert loc.cache.path == f"{tmp_path}/__pycache__/"
+    assert loc.cache.path == f"{slashed(tmp_path)}/__pycache__/"
 
 
 def test_the_class_is_resolved_afresh_on_every_read(monkeypatch):
@@ -230,10 +235,10 @@ def test_script_and_cache_of_a_program(python, tmp_path):
     # Started from elsewhere, so that the script's folder is not the working directory.
     result = python(pathlib.Path("tool/run.py"), cwd=tmp_path)
     # The first cache is made from the text before mkdir, when the folder was not yet there.
-    assert result.stdout.splitlines() == [f"True {tool}/", f"{tool}/__pycache__ True"]
+    assert result.stdout.splitlines() == [f"True {slashed(tool)}/", f"{slashed(tool)}/__pycache__ True"]
 
 
 def test_script_of_dash_c_is_the_working_directory(python, tmp_path):
     result = python("from vantrel.pc import loc; print(loc.script.path, loc.cache.path)", cwd=tmp_path)
-    assert result.stdout == f"{tmp_path}/ {tmp_path}/__pycache__\n"
+    assert result.stdout == f"{slashed(tmp_path)}/ {slashed(tmp_path)}/__pycache__\n"
     assert (tmp_path / "__pycache__").is_dir()

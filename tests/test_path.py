@@ -13,7 +13,7 @@ import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
-from helpers import ANY_TEXT, FAST, FsPath, Raising, raises_native, reading_raises
+from helpers import ANY_TEXT, FAST, FsPath, Raising, raises_native, reading_raises, slashed
 from vantrel.pc import Path, _Path
 
 
@@ -23,7 +23,7 @@ def here(tmp_path, monkeypatch):
     (tmp_path / "docs").mkdir()
     (tmp_path / "docs" / "a.txt").write_text("a")
     monkeypatch.chdir(tmp_path)
-    return str(tmp_path)
+    return slashed(tmp_path)
 
 
 @pytest.mark.parametrize(
@@ -36,8 +36,9 @@ def here(tmp_path, monkeypatch):
         ("missing/", "/missing"),
         ("a/b", "/a/b"),
         ("", "/"),
-        ("..\\passwd", "/..\\passwd"),  # a backslash is part of a name, never a separator
-        ("docs\\a.txt", "/docs\\a.txt"),
+        # On Linux a backslash is part of a name, never a separator.
+        pytest.param("..\\passwd", "/..\\passwd", marks=pytest.mark.linux),
+        pytest.param("docs\\a.txt", "/docs\\a.txt", marks=pytest.mark.linux),
         ("d" + "/" * 10_000 + "e", "/d/e"),
     ],
 )
@@ -48,6 +49,7 @@ def test_normalisation_against_the_working_directory(here, given, expected):
     assert str(p) == repr(p) == p.path == _Path._parse(given)
 
 
+@pytest.mark.linux  # POSIX roots: test_windows.py has the drives
 @pytest.mark.parametrize(
     "given, expected",
     [("/", "/"), ("//", "/"), ("//server/share", "/server/share"), ("/usr//lib/", "/usr/lib/"), ("///tmp", "/tmp/"),
@@ -196,6 +198,7 @@ NAMINGS = {
 }
 
 
+@pytest.mark.linux  # Windows names files in UTF-16
 @pytest.mark.parametrize("naming", NAMINGS.values(), ids=NAMINGS)
 def test_names_that_are_not_utf8_name_their_files(legacy, naming):
     file = legacy + b"/caf\xe9.TXT"
@@ -208,12 +211,14 @@ def test_names_that_are_not_utf8_name_their_files(legacy, naming):
     assert (p.exists, p.is_file, p.is_dir, p.size, p.name, p.ext) == (True, True, False, 5, "caf\udce9", "txt")
 
 
+@pytest.mark.linux  # Windows names files in UTF-16
 def test_a_folder_not_named_in_utf8(legacy):
     folder = _Path(legacy)
     assert folder.path == os.fsdecode(legacy) + "/"
     assert (folder.is_dir, folder.name, folder.seg()) == (True, "d\udcff", "d\udcff")
 
 
+@pytest.mark.linux  # Windows names files in UTF-16
 def test_a_tree_walk_reaches_every_name(legacy):
     top = os.path.dirname(os.fsdecode(legacy))
     found = [Path(folder).child(name) for folder, dirs, files in os.walk(top) for name in dirs + files]
@@ -221,6 +226,7 @@ def test_a_tree_walk_reaches_every_name(legacy):
         (True, b"d\xff"), (True, b"caf\xe9.TXT")]
 
 
+@pytest.mark.linux  # on Windows a lone surrogate has a byte form ("surrogatepass")
 @pytest.mark.parametrize("form", [str, pathlib.PurePosixPath, FsPath])
 @pytest.mark.parametrize("text", ["/tmp/\ud800", "/tmp/\udc7f", "\udfff"])
 def test_text_without_a_byte_form_is_refused_as_os_fsencode_refuses_it(text, form):
@@ -231,6 +237,7 @@ def test_text_without_a_byte_form_is_refused_as_os_fsencode_refuses_it(text, for
     assert str(info.value) == str(expected.value)
 
 
+@pytest.mark.linux  # POSIX roots: test_windows.py has the drives
 @pytest.mark.parametrize(
     "i, expected", [(0, "no"), (1, "such"), (3, "x.txt"), (-1, "x.txt"), (-4, "no")]
 )
@@ -240,12 +247,14 @@ def test_segments(i, expected):
     assert p.seg() == "x.txt"
 
 
+@pytest.mark.linux  # POSIX roots: test_windows.py has the drives
 def test_segments_of_a_directory_ignore_the_last_slash():
     p = _Path("/usr/")
     assert p.path == "/usr/"
     assert p.seg(0) == p.seg() == p.seg(-1) == "usr"
 
 
+@pytest.mark.linux  # POSIX roots: test_windows.py has the drives
 @pytest.mark.parametrize("path, i", [("/", 0), ("/", -1), ("/usr/", 1), ("/usr/", -2)])
 def test_segment_outside_is_index_error(path, i):
     with pytest.raises(IndexError):
@@ -255,6 +264,7 @@ def test_segment_outside_is_index_error(path, i):
 # The package's Path class.
 
 
+@pytest.mark.linux  # POSIX roots
 def test_path_joins_and_creates(tmp_path):
     top = Path(tmp_path)
     assert isinstance(top, _Path) and top.path == f"{tmp_path}/"
@@ -330,6 +340,7 @@ def test_path_source_errors_are_those_of_path(here):
         Path(Number())
 
 
+@pytest.mark.linux  # POSIX roots and `cat`
 def test_path_is_path_like(tmp_path):
     notes = tmp_path / "notes.txt"
     notes.write_text("hello")
@@ -379,6 +390,7 @@ def test_path_is_immutable():
         p.extra = 1
 
 
+@pytest.mark.linux  # POSIX roots
 @pytest.mark.parametrize(
     "name, expected",
     [
@@ -410,6 +422,7 @@ def test_slash_refuses_what_names_no_path(name):
         Path("/").child(name)
 
 
+@pytest.mark.linux  # POSIX roots
 @pytest.mark.parametrize(
     "text, parent",
     [
@@ -449,6 +462,7 @@ def test_subclass_repr_names_the_subclass(tmp_path):
     assert repr(p) == f"Mine({p.path!r})"
 
 
+@pytest.mark.linux  # Windows removes no folder that a test still holds
 @pytest.mark.parametrize("copier", [copy.copy, copy.deepcopy, lambda p: copy.deepcopy([p])[0]],
                          ids=["copy", "deepcopy", "deepcopy of a list"])
 def test_copies_keep_type_and_text(tmp_path, copier):
@@ -469,6 +483,7 @@ def test_pickle_keeps_type_and_text(tmp_path, protocol, make):
     assert type(back) is Path and back.path == p.path
 
 
+@pytest.mark.linux  # POSIX roots
 def test_unpickling_reads_the_file_system_again(tmp_path):
     (tmp_path / "folder").mkdir()
     data = pickle.dumps([Path(tmp_path / "folder"), Path(tmp_path / "later")])
@@ -478,6 +493,7 @@ def test_unpickling_reads_the_file_system_again(tmp_path):
     assert [p.path for p in pickle.loads(data)] == [f"{tmp_path}/folder", f"{tmp_path}/later/"]
 
 
+@pytest.mark.linux  # a spawned worker does not start under Wine
 def test_paths_go_to_a_worker_process(tmp_path):
     paths = [Path(tmp_path), Path(tmp_path) / "x"]
     context = multiprocessing.get_context("spawn")  # a fresh interpreter, which must import the class
@@ -533,6 +549,7 @@ def check_path(p):
         p.seg(len(parts))
 
 
+@pytest.mark.linux  # the invariants of POSIX paths
 @FAST
 @given(relative=RELATIVE)
 def test_every_form_of_one_path_normalises_alike(tree, relative):
@@ -543,6 +560,7 @@ def test_every_form_of_one_path_normalises_alike(tree, relative):
     assert _Path._parse(os.fsencode(relative)) == _Path(relative).path
 
 
+@pytest.mark.linux  # the invariants of POSIX paths
 @FAST
 @given(source=st.one_of(ANY_TEXT, st.binary(max_size=30), ANY_TEXT.map(FsPath), st.binary(max_size=30).map(FsPath),
                         ANY_TEXT.map(pathlib.PurePosixPath), st.integers(), st.floats(), st.none()))
@@ -556,6 +574,7 @@ def test_any_input_is_a_normal_path_or_a_documented_error(source):
     assert _Path(p).path == p.path
 
 
+@pytest.mark.linux  # the invariants of POSIX paths
 @FAST
 @given(relative=RELATIVE)
 def test_the_package_path_is_the_value_of_its_text(tree, relative):

@@ -48,6 +48,7 @@ def tree(tmp_path):
         ("x" * 300 + ".Z", (*MISSING, "z")),  # ENAMETOOLONG
     ],
 )
+@pytest.mark.linux  # links and a named pipe: test_windows.py has its own table
 def test_queries(tree, where, expected):
     assert answers(_Path(os.path.join(tree, where))) == expected
 
@@ -64,7 +65,7 @@ def test_queries(tree, where, expected):
         ("noext", "", "noext"),
         ("f.\u4e0a", "\u4e0a", "f"),
         ("r\u00e9sum\u00e9.PD\u00c9", "pd\u00c9", "r\u00e9sum\u00e9"),  # only ASCII is lower-cased
-        ("back\\slash.C", "c", "back\\slash"),
+        pytest.param("back\\slash.C", "c", "back\\slash", marks=pytest.mark.linux),  # a separator on Windows
     ],
 )
 def test_ext_and_name_of_files(tmp_path, file, ext, name):
@@ -117,11 +118,12 @@ def test_pure_is_a_pathlib_path(tmp_path):
     (tmp_path / "caf\u00e9").mkdir()
     p = _Path(str(tmp_path / "caf\u00e9"))
     assert p.path.endswith("/caf\u00e9/")
-    assert type(p._pure) is pathlib.PosixPath
-    assert str(p._pure) == p.path[:-1]  # pathlib drops the trailing "/"
-    assert _Path("/no/such.file")._pure == pathlib.Path("/no/such.file")
+    assert type(p._pure) is type(pathlib.Path())
+    assert p._pure.as_posix() == p.path[:-1]  # pathlib drops the trailing "/"
+    assert _Path("/no/such.file")._pure == pathlib.Path(os.path.abspath("/no/such.file"))
 
 
+@pytest.mark.linux
 def test_size_of_a_file_that_vanishes_is_the_file_size_error(python, tmp_path):
     target = tmp_path / "going.txt"
     target.write_text("hello")

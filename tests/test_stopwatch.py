@@ -11,7 +11,7 @@ from hypothesis import settings
 from hypothesis import strategies as st
 from hypothesis.stateful import RuleBasedStateMachine, initialize, precondition, rule
 
-from helpers import PROBES, FloatOnly, IndexOnly, IntOnly, MyFloat, Raising
+from helpers import PROBES, WINDOWS, FloatOnly, IndexOnly, IntOnly, MyFloat, Raising
 from vantrel.time import Stopwatch, TimeStamp, Timeout
 
 
@@ -44,6 +44,9 @@ if time.monotonic_ns() != 123:
 def on_fake_clock(python):
     """Run code in a fresh interpreter whose monotonic clock reads only what `at(seconds)` or
     `at_ns(nanoseconds)` last set; the code asserts for itself."""
+    if WINDOWS:
+        pytest.skip("the fake clock is a preloaded Linux library")
+
     def run(code):
         result = python(CLOCK_PRELUDE + textwrap.dedent(code), check=False, preload=PROBES / "libfake_clock.so")
         if result.returncode == 77:

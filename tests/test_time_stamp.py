@@ -17,10 +17,12 @@ import pytz
 from hypothesis import given
 from hypothesis import strategies as st
 
-from helpers import FAST, FloatOnly, IndexOnly, MyFloat, Raising, raises_native
+from helpers import FAST, WINDOWS, FloatOnly, IndexOnly, MyFloat, Raising, beyond_windows_clock, raises_native
 from vantrel.time import Stopwatch, TimeStamp
 
 NAN = float("nan")
+# Windows' C runtime breaks no moment before 1970 into local time.
+EARLIEST = 0.0 if WINDOWS else -1e10
 
 
 class MyStamp(TimeStamp):
@@ -46,7 +48,7 @@ def test_fractions_of_a_second():
     assert (fine.microsecond, fine.millisecond, fine.centisecond, fine.decisecond) == (987654, 987, 98, 9)
 
 
-@pytest.mark.parametrize("stamp", [-2e9, -1.5, 0, 1_700_000_000.123456, 2**31 - 1, 4e9])
+@pytest.mark.parametrize("stamp", [*beyond_windows_clock(-2e9, -1.5), 0, 1_700_000_000.123456, 2**31 - 1, 4e9])
 @pytest.mark.parametrize("zone", ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe", "Europe/London"])
 def test_fields_match_datetime_in_every_zone(zone, stamp):
     ts = TimeStamp(stamp, zone)
@@ -83,7 +85,7 @@ print(TimeStamp(0, zone).ISO)
 
 
 @pytest.mark.parametrize("stamp, unix", [(7, 7.0), (True, 1.0), (MyFloat(2.5), 2.5), (IndexOnly(), 7.0),
-                                         (FloatOnly(), 2.5), (Stopwatch(), -1.0)])
+                                         (FloatOnly(), 2.5), *beyond_windows_clock((Stopwatch(), -1.0))])
 def test_stamp_converts_to_float(stamp, unix):
     ts = TimeStamp(stamp, "UTC")
     assert type(ts.unix) is float and ts.unix == unix
@@ -101,8 +103,8 @@ def test_formats_that_do_not_convert(fmt):
         TS.stamp(fmt)
 
 
-@pytest.mark.parametrize("stamp, expected", [(2.9, 2), (-2.9, -2), (2**31 - 1, 2**31 - 1), (2**31, 2**31),
-                                             (-2**31 - 1.5, -2**31 - 1), (253402300799.5, 253402300799)])
+@pytest.mark.parametrize("stamp, expected", [(2.9, 2), *beyond_windows_clock((-2.9, -2)), (2**31 - 1, 2**31 - 1), (2**31, 2**31),
+                                             *beyond_windows_clock((-2**31 - 1.5, -2**31 - 1), (253402300799.5, 253402300799))])
 def test_int_truncates_toward_zero_beyond_32_bits_too(stamp, expected):
     value = int(TimeStamp(stamp, "UTC"))
     assert type(value) is int and value == expected
@@ -130,7 +132,7 @@ TS = TimeStamp(10)
         (lambda: 11 > TS, True),
         (lambda: TS == NAN or TS < NAN or TS > NAN, False),
         # A stopwatch is no moment: its own comparison answers, with the stamp's float.
-        (lambda: TimeStamp(-1, "UTC") == Stopwatch(), True),
+        *beyond_windows_clock((lambda: TimeStamp(-1, "UTC") == Stopwatch(), True)),
         (lambda: TS > Stopwatch(), True),
         (lambda: TS < Stopwatch(), False),
     ],
@@ -328,7 +330,7 @@ def test_time_stamp_fields_are_those_of_fromtimestamp(stamp, zone, format):
 
 
 @FAST
-@given(a=st.floats(-1e10, 1e10), b=st.one_of(st.floats(-1e10, 1e10), st.integers(-2**33, 2**33)),
+@given(a=st.floats(EARLIEST, 1e10), b=st.one_of(st.floats(EARLIEST, 1e10), st.integers(int(EARLIEST), 2**33)),
        zones=st.tuples(ZONES, ZONES), other=st.sampled_from([None, "10", (), object()]))
 def test_time_stamps_compare_as_their_unix_seconds(a, b, zones, other):
     x, y = TimeStamp(a, zones[0]), TimeStamp(b, zones[1])

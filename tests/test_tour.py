@@ -2,6 +2,8 @@
 
 import re
 
+import pytest
+
 from helpers import HEADER, ROOT, SANITIZED, native_trace
 
 TOUR = ROOT / "examples" / "tour.py"
@@ -30,6 +32,7 @@ def in_our_sources(message, frames):
     return message, [(path, line) for path, line in frames if path.startswith("src/")]
 
 
+@pytest.mark.linux  # the README shows the Linux wheel's trace
 def test_tour_ends_with_the_native_error_that_the_readme_shows(python):
     out = python(TOUR).stdout
     printed = first_frames(out[out.rindex("Exception: " + HEADER) + len("Exception: ") :])

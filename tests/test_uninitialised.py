@@ -118,7 +118,7 @@ def early(base, use):
 print(early(Stopwatch, lambda s: s.start())().start().running)
 print(early(TimeStamp, lambda s: s.stamp())(0, "UTC").stamp())
 print(early(UnconsumingIO, lambda s: s.read())("text").read())
-print(early(Path, lambda s: s.child("x"))("/").path)
+print(early(Path, lambda s: s.child("x"))("/").path == Path("/").path)
 """
 
 
@@ -127,7 +127,7 @@ def test_a_subclass_that_uses_self_before_its_base_init(python):
         "Stopwatch.__init__() was never called on this object", "True",
         "TimeStamp.__init__() was never called on this object", "1970-01-01 00:00:00",
         "UnconsumingIO.__init__() was never called on this object", "text",
-        "_Path.__init__() was never called on this object", "/",
+        "_Path.__init__() was never called on this object", "True",
     ]
 
 

@@ -5,8 +5,10 @@
 #include <system_error>
 
 #include "interop/interpreter.h"
+#include "interop/numbers.h"
 #include "interop/text.h"
 #include "pc/path_text.h"
+#include "pc/platform_paths.h"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;
@@ -28,16 +30,22 @@ fs::path working_directory() {
 }  // namespace
 
 PathTypeHint _loc::temp() const {
-    py::object directory = import_module("tempfile").attr("gettempdir")();
-    return PathTypeHint(path_class()(py::str(directory)));
+    py::object gettempdir = import_module("tempfile").attr("gettempdir");
+    if (const char *preferred = platform::preferred_temp()) {
+        py::object folder = path_class()(preferred);
+        if (folder.attr("exists").cast<Truth>()) {
+            return PathTypeHint(folder);
+        }
+    }
+    return PathTypeHint(path_class()(py::str(gettempdir())));
 }
 
 PathTypeHint _loc::script() const {
     py::object main_module = import_module("sys").attr("modules")["__main__"];
     // The parent keeps the separators __file__ was written with; a bare file name has none.
     const py::object file = optional_attr(main_module, interned<"__file__">());
-    const fs::path directory = file ? fs::path(file.cast<PathText>().bytes).parent_path() : working_directory();
-    return PathTypeHint(path_class()(fs_decode(directory.native())));
+    const fs::path directory = file ? platform::native_path(file.cast<PathText>().bytes).parent_path() : working_directory();
+    return PathTypeHint(path_class()(fs_decode(platform::text_of(directory).bytes)));
 }
 
 PathTypeHint _loc::cache() const {

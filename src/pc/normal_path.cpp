@@ -8,6 +8,7 @@
 #include "interop/numbers.h"
 #include "interop/interpreter.h"
 #include "interop/text.h"
+#include "pc/platform_paths.h"
 
 namespace py = pybind11;
 
@@ -36,10 +37,14 @@ std::string source_text(py::handle source) {
     return fs_encode(py::str(source));
 }
 
-// Every run of slashes becomes one "/", in one pass.
+// Every run of slashes becomes one "/", in one pass; a leading pair stays a pair where it
+// begins a network path.
 std::string collapse_slashes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    if (platform::keeps_leading_pair() && text.starts_with("//")) {
+        out.push_back('/');
+    }
     while (!text.empty()) {
         const size_t slash = text.find('/');
         out.append(text.substr(0, slash));
@@ -55,10 +60,12 @@ std::string collapse_slashes(std::string_view text) {
 }  // namespace
 
 PathText NormalPath::parse(py::handle source) {
-    const std::string collapsed = collapse_slashes(source_text(source));
+    std::string text = source_text(source);
+    platform::forward_slashes(text);
     py::module_ os_path = import_module(interned<"os.path">());
-    py::object absolute = call_method(os_path, interned<"abspath">(), fs_decode(collapsed));
-    std::string text = text_of(absolute);
+    py::object absolute = call_method(os_path, interned<"abspath">(), fs_decode(collapse_slashes(text)));
+    text = text_of(absolute);
+    platform::forward_slashes(text);
     if (call_method(os_path, interned<"isdir">(), absolute).cast<Truth>() && (text.empty() || text.back() != '/')) {
         text.push_back('/');
     }

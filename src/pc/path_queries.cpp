@@ -4,9 +4,13 @@
 #include <system_error>
 #include <utility>
 
+#include "pc/platform_paths.h"
+
 namespace fs = std::filesystem;
 
 namespace vantrel::pc {
+
+fs::path NormalPath::pure() const { return platform::native_path(path_.bytes); }
 
 // The system calls would cut a path at its first NUL and answer for the text before it, a
 // different file; such a path names no file, so the file system is not asked at all.
@@ -44,13 +48,13 @@ std::optional<std::uintmax_t> NormalPath::size() const {
 PathText NormalPath::name() const {
     const fs::file_type k = kind();
     if (k == fs::file_type::regular) {
-        return {pure().stem().native()};
+        return platform::text_of(pure().stem());
     }
     if (marked_dir() || k == fs::file_type::directory) {
         // "/a/docs/" names docs through its parent path "/a/docs"; a directory that came
         // after the _Path has no "/" and is its own last component.
         const fs::path native = pure();
-        return {(marked_dir() ? native.parent_path() : native).filename().native()};
+        return platform::text_of((marked_dir() ? native.parent_path() : native).filename());
     }
     return {};
 }
@@ -58,7 +62,7 @@ PathText NormalPath::name() const {
 // Never the C library's tolower: under a Latin-1 locale it rewrites the bytes of UTF-8
 // characters.
 PathText NormalPath::ext() const {
-    std::string text = pure().extension().native();
+    std::string text = platform::text_of(platform::extension_of(pure().filename())).bytes;
     if (!text.empty() && text.front() == '.') {
         text.erase(0, 1);
     }
