@@ -157,7 +157,7 @@ TIME_CASES = {
                                 STAMP.decisecond, STAMP.centisecond, STAMP.millisecond, STAMP.microsecond,
                                 STAMP.ISO, STAMP.unix, float(STAMP), int(STAMP), repr(STAMP), STAMP.stamp(),
                                 STAMP.stamp("%Y")),
-    "TimeStamp comparisons": lambda: (STAMP == STAMP, STAMP < 2e9, STAMP > None, STAMP == "x"),
+    "TimeStamp comparisons": lambda: (STAMP == STAMP, STAMP < 2e9, STAMP != None, STAMP == "x"),
     "error: timed out": fails(lambda: Timeout(0).check(), TimeoutError),
     "error: unknown zone": fails(lambda: TimeStamp(0, "No/Such_Zone"), pytz.UnknownTimeZoneError),
     "error: refused stamp": fails(lambda: TimeStamp(float("nan"), ZONE_NAME), ValueError),
