@@ -73,11 +73,12 @@ stubs-check: build $(VENV)/.dev
 	$(PY) -m mypy --strict examples tests/typing
 	$(PY) -m mypy --strict -p vantrel
 
-# The developer build: in its own folder (`pip install .` uses build/<wheel tag>), and with the
-# absolute paths of the sources in its traces, which an editor can open.
+# The developer build: in its own folder (`pip install .` uses build/<wheel tag>), with the
+# absolute paths of the sources in its traces, which an editor can open, and with its debug
+# information, which the tests compare the line tables with.
 build: $(VENV)/.ready
 	$(PY) -m pip install -q --no-deps --no-build-isolation -Cbuild-dir=build/dev \
-	    -Ccmake.define.VANTREL_STABLE_PATHS=OFF .
+	    -Ccmake.define.VANTREL_STABLE_PATHS=OFF -Cinstall.strip=false .
 
 # The sdist and, built from it, the wheel with libdw and the libraries it links grafted in.  Built
 # with the venv's pybind11, which also builds the test probes that .ci/wheel runs against it.

@@ -1,6 +1,12 @@
 """The line lookup as a real process meets it: libraries loaded at any time, small thread stacks,
 child programs, three modules sharing one lookup."""
 
+import importlib
+import pathlib
+import shutil
+import struct
+import subprocess
+
 import pytest
 
 from helpers import PROBES, SANITIZED, TRIGGERS
@@ -93,13 +99,13 @@ def test_first_error_on_a_64_kib_thread(python, name):
 
 
 OPEN_FILES = """
-import collections, importlib, os, sys
+import importlib, os, sys
 sys.path.insert(0, sys.argv[1])
 def open_files():
-    files = {}
+    files = set()
     for fd in os.listdir("/proc/self/fd"):
         try:
-            files[int(fd)] = (os.readlink(f"/proc/self/fd/{fd}"), os.get_inheritable(int(fd)))
+            files.add(os.readlink(f"/proc/self/fd/{fd}"))
         except OSError:
             pass  # the listing's own descriptor
     return files
@@ -108,18 +114,154 @@ triggers = dict(zip(sys.argv[2::2], sys.argv[3::2]))
 for name, trigger in triggers.items():
     try:
         exec(trigger, {"m": importlib.import_module(name)})
-    except Exception:
-        pass
-new = {fd: file for fd, file in open_files().items() if fd not in before}
-print(sorted(path for path, inheritable in new.values() if inheritable))
-print(max(collections.Counter(path for path, _ in new.values()).values()), len(new))
+    except Exception as error:
+        assert " : " in str(error)
+print(sorted(open_files() - before))
 """
 
 
-def test_errors_in_every_module_open_each_file_once_and_none_inheritable(python):
+def test_errors_in_every_module_leave_no_file_open(python):
+    # The probe's lines, and the interpreter's, are read from their files: through mappings alone.
     triggers = {**TRIGGERS, "_probe": "m.throw_runtime_error('x')"}
-    inheritable, counts = python(OPEN_FILES, str(PROBES), *[x for item in triggers.items() for x in item]).stdout.splitlines()
-    assert inheritable == "[]"
-    # One lookup for all: each object's file, the interpreter's among them, is open once.
-    most, files = map(int, counts.split())
-    assert most == 1 and files >= len(triggers)
+    assert python(OPEN_FILES, str(PROBES), *[x for item in triggers.items() for x in item]).stdout == "[]\n"
+
+
+# A copy of the installed package, whose module files a test may replace, delete or strip.
+COPY_PACKAGE = """
+import importlib, os, shutil, sys
+package = os.path.dirname(importlib.import_module("vantrel").__file__)
+shutil.copytree(package, os.path.join(sys.argv[1], "vantrel"))
+"""
+
+OWN_FRAMES_AFTER = """
+import importlib.util, os, shutil, sys
+sys.path.insert(0, sys.argv[1])
+NAME, TRIGGER, CHANGE = sys.argv[2:5]
+module = importlib.import_module(NAME)
+others = [m for m in ("vantrel.pc._pc", "vantrel.time._time", "vantrel.text.quelm") if m != NAME]
+if CHANGE == "replaced":
+    other = importlib.util.find_spec(others[0]).origin
+    shutil.copy(other, module.__file__ + ".new")
+    os.replace(module.__file__ + ".new", module.__file__)
+elif CHANGE == "deleted":
+    os.remove(module.__file__)
+try:
+    exec(TRIGGER, {"m": module})
+except Exception as error:
+    print(str(error))
+"""
+
+SOURCE_FOLDERS = set(SOURCES.values())
+
+
+@pytest.fixture
+def package_copy(python, tmp_path):
+    python(COPY_PACKAGE, str(tmp_path))
+    return tmp_path
+
+
+@pytest.mark.parametrize("change", ["replaced", "deleted"])
+@pytest.mark.parametrize("name", TRIGGERS)
+def test_module_file_replaced_or_deleted_after_import_keeps_its_own_lines(python, package_copy, name, change):
+    trace = python(OWN_FRAMES_AFTER, str(package_copy), name, TRIGGERS[name], change).stdout
+    assert SOURCES[name] in trace
+    assert not [folder for folder in SOURCE_FOLDERS - {SOURCES[name]} if folder in trace]
+
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer's build has no line tables to keep apart from its DWARF")
+@pytest.mark.parametrize("name", TRIGGERS)
+def test_module_stripped_of_its_debug_information_names_its_own_frames(python, package_copy, name):
+    for module in package_copy.rglob("*.so"):
+        subprocess.run(["objcopy", "--strip-debug", str(module)], check=True)
+    trace = python(OWN_FRAMES_AFTER, str(package_copy), name, TRIGGERS[name], "kept").stdout
+    assert SOURCES[name] in trace
+
+
+# An object whose file is not the one that was loaded leaves no line, rather than another's.
+PROBE_REPLACED = """
+import os, shutil, sys
+sys.path.insert(0, sys.argv[1])
+import _probe
+shutil.copy(os.path.join(sys.argv[2], "libunloadable.so"), _probe.__file__ + ".new")
+os.replace(_probe.__file__ + ".new", _probe.__file__)
+try:
+    _probe.throw_runtime_error("x")
+except Exception as error:
+    print(str(error))
+"""
+
+
+def test_object_whose_file_was_replaced_leaves_no_line_of_the_new_file(python, tmp_path):
+    for file in PROBES.glob("*.so"):
+        shutil.copy(file, tmp_path)
+    trace = python(PROBE_REPLACED, str(tmp_path), str(PROBES)).stdout
+    assert "probe.cpp" not in trace and "unloadable.cpp" not in trace and "pybind11" not in trace
+
+
+# The lines read from other objects' DWARF stay known when an unrelated library is unloaded.
+UNLOAD_BETWEEN_ERRORS = """
+import ctypes, _ctypes, os, sys
+sys.path.insert(0, sys.argv[1])
+import _probe
+reads = ctypes.CDLL(None).counted_line_reads
+def error():
+    try:
+        _probe.throw_runtime_error("x")
+    except Exception as error:
+        return str(error)
+for _ in range(3):  # until the interpreter has specialised the call
+    first = error()
+before = reads()
+library = ctypes.CDLL(os.path.join(sys.argv[1], "libunloadable.so"))
+_ctypes.dlclose(library._handle)
+loaded = open("/proc/self/maps").read().count("libunloadable.so")
+print(error() == first, reads() - before, loaded)
+"""
+
+
+def test_unloading_an_unrelated_library_keeps_every_line_read(python):
+    same, reads, still_mapped = python(UNLOAD_BETWEEN_ERRORS, str(PROBES), preload=PROBES / "libcount_line_reads.so").stdout.split()
+    assert still_mapped == "0", "the library was not unloaded"
+    assert (same, reads) == ("True", "0")
+
+
+@pytest.mark.parametrize("name", TRIGGERS)
+def test_first_error_when_private_writable_file_mappings_fail(python, name):
+    code = FRAMES_OF_OWN_SOURCES.join(["import importlib, sys\nNAME, TRIGGER, SOURCE = sys.argv[1:4]\n"
+                                       "module = importlib.import_module(NAME)\n", "print(own_frames())\n"])
+    result = python(code, name, TRIGGERS[name], SOURCES[name], check=False,
+                    preload=PROBES / "libno_private_writable_mappings.so")
+    assert result.returncode == 0, result.stderr
+    assert int(result.stdout) > 0
+
+
+def line_table_sites(module):
+    """The addresses of a module's line table (native/line_table_format.h), read from its file."""
+    data = pathlib.Path(module).read_bytes()
+    shoff, = struct.unpack_from("<Q", data, 0x28)
+    entsize, count, names = struct.unpack_from("<HHH", data, 0x3A)
+    headers = [struct.unpack_from("<IIQQQQ", data, shoff + i * entsize) for i in range(count)]
+    strings = headers[names][4]
+    for name, _, _, address, offset, size in headers:
+        if data[strings + name :].startswith(b".vantrel_lines\0"):
+            table = data[offset : offset + size]
+            magic, version, _, site_count, sites = struct.unpack_from("<8sIIII", table)
+            assert (magic, version) == (b"vtlines\0", 1)
+            return [struct.unpack_from("<I", table, sites + 8 * i)[0] for i in range(site_count)]
+    raise LookupError(f"{module} has no line table")
+
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer's build has no line tables")
+@pytest.mark.parametrize("name", TRIGGERS)
+def test_line_table_gives_what_the_dwarf_gives_at_every_call(name):
+    import _probe
+
+    module = importlib.import_module(name)
+    with open("/proc/self/maps") as maps:
+        base = min(int(line.split("-")[0], 16) for line in maps if line.rstrip().endswith(module.__file__))
+    addresses = [base + site for site in line_table_sites(module.__file__)]
+    table, dwarf = _probe.looked_up_lines(addresses), _probe.dwarf_lines(addresses)
+    # Where libdw finds no unit (the first call of a cold part), the table has its unit's lines.
+    differ = [(hex(a - base), t, d) for a, t, d in zip(addresses, table, dwarf) if d and t != [tuple(x) for x in d]]
+    assert len(addresses) > 1000
+    assert differ[:5] == [], f"{len(differ)} of {len(addresses)} calls differ"

@@ -1,12 +1,11 @@
-# Linux x86-64: lines from DWARF through elfutils' libdw, the capture in the personality
+# Linux x86-64: the lines of other objects from their DWARF through elfutils' libdw, the capture in the personality
 # routine of the Itanium C++ ABI, the entry points shared in the process found through the
 # dynamic loader.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBDW REQUIRED IMPORTED_TARGET libdw)
 
-# The traces read only the DWARF line tables and the inlined calls: minimal debug information,
-# in place of RelWithDebInfo's full information, ten times larger.  Uncompressed: libdw would
-# inflate a module's sections whole at its first error, which costs more than reading them.
+# The line tables need only the DWARF lines and the inlined calls: minimal debug information, in
+# place of RelWithDebInfo's full information, ten times larger.
 if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   add_compile_options(-g1)
 endif()
@@ -21,17 +20,19 @@ set(vantrel_native_platform_sources
 set(vantrel_native_platform_libraries PkgConfig::LIBDW ${CMAKE_DL_LIBS})
 set(vantrel_pc_platform_sources src/pc/linux/posix_paths.cpp)
 
-# The version script exports PyInit_<name> and the tagged entry points.  -z nodelete: the
+# The version script exports PyInit_<name> and the tagged entry points and line table.  -z nodelete: the
 # module is never unloaded, because pybind11's registry, shared by every pybind11 module in the
 # process, may hold functions of the module that created it (its default translator).
-function(vantrel_link_module name)
+# Both links of a module with a line table take the module's own name here, so that they lay
+# out alike.
+function(vantrel_link_module target name)
   set(map "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
   file(CONFIGURE OUTPUT "${map}" CONTENT "{ global: PyInit_${name}; vantrel_*_${build_tag}; local: *; };\n")
   # The module's own frames, and only those, reach the native error capture through their
   # personality routine.
-  target_link_options(${name} PRIVATE "LINKER:--version-script=${map}" "LINKER:-z,nodelete"
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:-z,nodelete"
                       "LINKER:--wrap=__gxx_personality_v0")
-  set_target_properties(${name} PROPERTIES LINK_DEPENDS "${map}")
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS "${map}")
 endfunction()
 
 function(vantrel_install_module name destination)

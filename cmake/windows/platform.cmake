@@ -1,9 +1,8 @@
-# Windows x64, cross-built by clang for x86_64-w64-mingw32 (cmake/windows/toolchain.cmake):
-# lines from the PDB beside each module through the debug-help library, the capture in the
+# Windows x64, cross-built by clang for x86_64-w64-mingw32 (cmake/windows/toolchain.cmake): the
+# lines of other modules from their PDBs through the debug-help library, the capture in the
 # personality routine of the system's structured exceptions, the entry points shared in the
-# process found through the loader's list of modules.  Line information is CodeView, which
-# the debug-help library reads; DWARF it does not.
-add_compile_options(-gcodeview)
+# process found through the loader's list of modules.  Our modules' line tables are made from
+# the DWARF that lld keeps in each module (-g); the installed modules are stripped of it.
 add_link_options(-g)
 
 set(vantrel_native_platform_sources
@@ -18,22 +17,26 @@ set(vantrel_pc_platform_sources src/pc/windows/drive_paths.cpp)
 
 # The tagged entry points of native/process_wide.h, which the definition file exports by name.
 set(vantrel_process_wide_entry_points line_lookup)
+set(vantrel_process_wide_data line_table)
 
-# The definition file exports PyInit_<name> and the tagged entry points; Python never unloads
-# an extension module.  The PDB lies beside the module, where the line lookup finds it.
-function(vantrel_link_module name)
+# The definition file exports PyInit_<name>, the tagged entry points and, for a module with a
+# line table, its table; Python never unloads an extension module.  Both links of a module
+# with a line table take the module's own name here, so that they lay out alike.
+function(vantrel_link_module target name)
   set(definitions "${CMAKE_CURRENT_BINARY_DIR}/${name}.def")
   list(TRANSFORM vantrel_process_wide_entry_points REPLACE "(.+)" "vantrel_\\1_${build_tag}" OUTPUT_VARIABLE shared)
+  if(ARGN STREQUAL "LINE_TABLE")
+    list(TRANSFORM vantrel_process_wide_data REPLACE "(.+)" "vantrel_\\1_${build_tag} DATA" OUTPUT_VARIABLE data)
+    list(APPEND shared ${data})
+  endif()
   list(JOIN shared "\n  " shared)
   file(CONFIGURE OUTPUT "${definitions}" CONTENT "EXPORTS\n  PyInit_${name}\n  ${shared}\n")
-  target_sources(${name} PRIVATE "${definitions}")
+  target_sources(${target} PRIVATE "${definitions}")
   # The module's own frames, and only those, reach the native error capture through their
   # personality routine.
-  target_link_options(${name} PRIVATE "LINKER:--pdb=$<TARGET_FILE_DIR:${name}>/${name}.pdb"
-                      "LINKER:--wrap=__gxx_personality_seh0")
+  target_link_options(${target} PRIVATE "LINKER:--wrap=__gxx_personality_seh0")
 endfunction()
 
 function(vantrel_install_module name destination)
   install(TARGETS ${name} LIBRARY DESTINATION ${destination} RUNTIME DESTINATION ${destination})
-  install(FILES "$<TARGET_FILE_DIR:${name}>/${name}.pdb" DESTINATION ${destination})
 endfunction()

@@ -1,8 +1,11 @@
-// The platform's reader of line information, behind the line lookup, which calls it under its
-// lock and on a large stack of its own.
+// What the line lookup asks of the platform: the objects the process has loaded, the line table
+// that each module of this build carries, and the lines of every other object, read from its own
+// file.  The line lookup calls in here under its lock; read_source_lines on a large stack.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,15 +21,33 @@ struct LoaderEvents {
 
 LoaderEvents loader_events() noexcept;
 
+// An object as the loader placed it.
+struct LoadedObject {
+    std::uintptr_t start = 0;  // the addresses it occupies: [start, end)
+    std::uintptr_t end = 0;
+    std::string identity;      // tells it from another object loaded at the same place later
+    std::uintptr_t base = 0;   // what the addresses of its line table count from
+    const std::byte *line_table = nullptr;  // the table of a module of this build, else null
+};
+
+// The object that holds `address`, or none.  May throw std::bad_alloc.
+std::optional<LoadedObject> loaded_object_at(std::uintptr_t address);
+
+// Every loaded object, its line table not looked for.  May throw std::bad_alloc.
+std::vector<LoadedObject> loaded_objects();
+
 struct FoundLine {
     std::string file;
     int line;
 };
 
-// Appends the lines of the code at `address`, as look_up_source_lines gives them.  Returns
-// false when no loaded object holds the address or its object could not be read: nothing is to
-// be remembered for it then.  May throw std::bad_alloc.
-bool read_source_lines(std::uintptr_t address, std::vector<FoundLine> &lines);
+// Appends the lines of the code at `address` in `object` (which has no line table), as
+// look_up_source_lines gives them.  Returns false when the object's file could not be read:
+// nothing is to be remembered for it then.  May throw std::bad_alloc.
+bool read_source_lines(const LoadedObject &object, std::uintptr_t address, std::vector<FoundLine> &lines);
+
+// Lets go of what was read of an object that is no longer loaded.
+void forget_object(const LoadedObject &object) noexcept;
 
 // Lets the pages of the object files read so far go: they are read again when needed, and
 // need not stay in the process's resident memory between errors.

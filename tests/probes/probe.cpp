@@ -1,8 +1,12 @@
 // A test-only module built from native/ like the package's own modules: it throws in every
 // way the error reporting must handle.  Lines marked "throw site" are looked up by the tests.
+#include "native/line_lookup.h"
+#include "native/line_tables.h"
 #include "native/module.h"
 #include "native/thrown_object.h"
 #include "throw_rounds.h"
+
+#include <pybind11/stl.h>
 
 #include <dlfcn.h>
 
@@ -151,5 +155,38 @@ VANTREL_MODULE(PROBE_NAME, m) {
             throw std::runtime_error("static thrower not found");
         }
         thrower(message.c_str());
+    });
+    // The lines at each address as the shared lookup gives them (from a module's line table,
+    // where it has one), and as the DWARF of the object's file gives them.
+    using Lines = std::vector<std::pair<std::string, int>>;
+    m.def("looked_up_lines", [](const std::vector<std::uintptr_t> &addresses) {
+        std::vector<Lines> all;
+        for (std::uintptr_t address : addresses) {
+            vantrel::native::Frames frames;
+            std::vector<vantrel::native::SourceLine> lines;
+            if (frames.push(address)) {
+                vantrel::native::look_up_source_lines(frames, lines);
+            }
+            Lines &found = all.emplace_back();
+            for (const auto &line : lines) {
+                found.emplace_back(std::string(line.file), line.line);
+            }
+        }
+        return all;
+    });
+    m.def("dwarf_lines", [](const std::vector<std::uintptr_t> &addresses) {
+        std::vector<Lines> all;
+        for (std::uintptr_t address : addresses) {
+            std::vector<vantrel::native::FoundLine> lines;
+            if (auto object = vantrel::native::loaded_object_at(address)) {
+                object->line_table = nullptr;
+                vantrel::native::read_source_lines(*object, address, lines);
+            }
+            Lines &found = all.emplace_back();
+            for (const auto &line : lines) {
+                found.emplace_back(line.file, line.line);
+            }
+        }
+        return all;
     });
 }
