@@ -102,10 +102,10 @@ WINDOWS_CMAKE = $(TOOLS) cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows/too
 
 windows: $(VENV)/.ready
 	.ci/windows-toolchain $(PY)
-	$(WINDOWS_CMAKE) -S . -B $(WINDOWS)/cmake >/dev/null
+	$(WINDOWS_CMAKE) -S . -B $(WINDOWS)/cmake -DVANTREL_STABLE_PATHS=ON >/dev/null
 	$(TOOLS) cmake --build $(WINDOWS)/cmake -j2
 	rm -rf $(WINDOWS)/installed
-	$(TOOLS) cmake --install $(WINDOWS)/cmake --prefix $(WINDOWS)/installed >/dev/null
+	$(TOOLS) cmake --install $(WINDOWS)/cmake --prefix $(WINDOWS)/installed --strip >/dev/null
 	$(PY) .ci/windows-wheel.py $(WINDOWS)/installed dist
 
 # The wheel, unpacked into the embeddable interpreter's site-packages as pip would install it.

@@ -1,4 +1,4 @@
-"""Writes the Windows x64 wheel: the three modules with their PDBs from a CMake install folder,
+"""Writes the Windows x64 wheel: the three modules from a CMake install folder,
 the Python package and its stubs from src/vantrel, and the metadata from pyproject.toml.
 
     python .ci/windows-wheel.py <cmake install folder> <output folder>
@@ -49,8 +49,8 @@ def contents(installed, pyproject):
     # What scikit-build-core writes into the package at build time.
     for generated in pyproject["tool"]["scikit-build"].get("generate", []):
         files[generated["path"]] = string.Template(generated["template"]).substitute(project).encode()
-    modules = [path for path in installed.rglob("*") if path.suffix in (".pyd", ".pdb")]
-    assert len(modules) == 6, f"expected three modules and their PDBs in {installed}: {modules}"
+    modules = [path for path in installed.rglob("*") if path.suffix == ".pyd"]
+    assert len(modules) == 3, f"expected three modules in {installed}: {modules}"
     files.update({path.relative_to(installed).as_posix(): path.read_bytes() for path in modules})
     info = f"{project['name']}-{project['version']}.dist-info"
     for name in project["license-files"]:

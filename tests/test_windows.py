@@ -1,5 +1,5 @@
 """What Windows alone has: drive roots, backslash separators, network paths, loc.temp's
-E:/__temp__/, and native errors traced through the debug-help library, on any thread, with
+E:/__temp__/, and native errors traced from each module's own line table, on any thread, with
 no walk for throws that no frame of ours catches.
 Run under Wine by `make windows-test`, whose prefix maps E: to a folder of the build's own."""
 
@@ -149,9 +149,63 @@ def test_native_errors_name_our_sources_from_the_code_that_threw(module):
     assert "/pybind11/cast.h : " in frames[0], frames
     assert any(f"/{SOURCES[module]} : " in frame for frame in frames), frames
     assert all(int(frame.rsplit(" : ", 1)[1]) > 0 for frame in frames)
-    # Lines come from PDBs alone: Wine's own DLLs, built with DWARF, give none.
+    # Other modules' lines come from PDBs alone: Wine's own DLLs, built with DWARF, give none.
     assert all("/src/" in frame or "/pybind11/" in frame for frame in frames), frames
     assert own_frames(module) == frames  # the second error, with its lines already read
+
+
+def test_frames_name_the_sources_as_the_package_names_them():
+    import vantrel
+
+    frames = [frame for module in TRIGGERS for frame in native_trace(error_of(trigger, module, expected=Exception))]
+    ours = [frame for frame in frames if "\\src\\" in frame]
+    assert ours and all(frame.startswith(f"vantrel-{vantrel.__version__}\\src\\") for frame in ours), ours
+    assert any(frame.startswith("pybind11-3.") and "\\include\\pybind11\\" in frame for frame in frames), frames
+
+
+# Errors of two modules, the first after another library opened the debug-help library's
+# session on the process's handle, the second after it closed it.
+ANOTHER_SESSION = r"""
+import ctypes, importlib, sys
+sys.path.insert(0, sys.argv[1])
+from helpers import TRIGGERS, error_of, native_trace, trigger
+dbghelp, process = ctypes.WinDLL("dbghelp"), ctypes.WinDLL("kernel32").GetCurrentProcess()
+first, second = list(TRIGGERS)[:2]
+importlib.import_module(first)
+assert dbghelp.SymInitializeW(ctypes.c_void_p(process), None, False)
+print(len(native_trace(error_of(trigger, first, expected=Exception))))
+assert dbghelp.SymCleanup(ctypes.c_void_p(process))
+print(len(native_trace(error_of(trigger, second, expected=Exception))))
+"""
+
+
+def test_another_librarys_debug_help_session_takes_no_line_from_us(python):
+    counts = python(ANOTHER_SESSION, str(ROOT / "tests")).stdout.split()
+    assert len(counts) == 2 and all(int(count) > 0 for count in counts), counts
+
+
+# The package in a folder whose name no ANSI code page holds.
+FROM_FOLDER = r"""
+import sys
+sys.path.insert(0, sys.argv[1])
+sys.path.insert(1, sys.argv[2])
+import vantrel
+from helpers import TRIGGERS, error_of, native_trace, trigger
+assert vantrel.__file__.startswith(sys.argv[1]), vantrel.__file__
+print(*(len(native_trace(error_of(trigger, module, expected=Exception))) for module in TRIGGERS))
+"""
+
+
+def test_package_in_a_folder_outside_the_ansi_code_page_gives_lines(python, tmp_path):
+    import vantrel
+
+    folder = tmp_path / "日本 \N{SNAKE}"
+    package = pathlib.Path(vantrel.__file__).parent
+    for file in package.rglob("*.py*"):  # by hand: Wine lacks the CopyFile2 of shutil's copies
+        (folder / "vantrel" / file.relative_to(package)).parent.mkdir(parents=True, exist_ok=True)
+        (folder / "vantrel" / file.relative_to(package)).write_bytes(file.read_bytes())
+    counts = python(FROM_FOLDER, str(folder), str(ROOT / "tests"), env={"PYTHONUTF8": "1"}).stdout.split()
+    assert len(counts) == 3 and all(int(count) > 0 for count in counts), counts
 
 
 def test_threads_each_get_their_own_traces():

@@ -1,6 +1,6 @@
 """The line table of a module (src/native/line_table_format.h), made from its DWARF.
 
-    make_line_table.py make <module> <table> [--source-root <folder>]
+    make_line_table.py make <module> <table>
     make_line_table.py same-calls <module> <other module>
 
 `make` finds every call instruction of the module with llvm-objdump and asks llvm-symbolizer
@@ -52,7 +52,7 @@ def call_sites(module):
 
 
 def without_pdb(module, folder):
-    """A copy of a PE module whose debug directory names no PDB, or the module itself."""
+    """A copy of a PE module whose debug directory names no PDB, or an ELF module itself."""
     with open(module, "rb") as file:
         image = bytearray(file.read())
     if image[:2] != b"MZ":
@@ -75,7 +75,7 @@ def without_pdb(module, folder):
     return copy
 
 
-def chains(module, sites, source_root):
+def chains(module, sites, windows):
     """The (file, line) chain that llvm-symbolizer gives at each site, line 0 left out."""
     addresses = "".join(f"0x{site:x}\n" for site in sites)
     out = subprocess.run(
@@ -86,17 +86,16 @@ def chains(module, sites, source_root):
         chain = []
         for frame in json.loads(line).get("Symbol", []):
             if frame.get("Line") and frame.get("FileName"):
-                chain.append((source_name(frame["FileName"], source_root), frame["Line"]))
+                chain.append((source_name(frame["FileName"], windows), frame["Line"]))
         yield tuple(chain)
 
 
-def source_name(name, source_root):
-    # A packaged build records its compilation folder as "."
-    if name.startswith("./"):
-        name = name[2:]
-    if source_root and "\\" in source_root:
+def source_name(name, windows):
+    """The name as the platform writes it.  A packaged build records its compilation folder as
+    ".", which names need not repeat."""
+    if windows:
         name = name.replace("/", "\\")
-    return name
+    return name.removeprefix("./").removeprefix(".\\")
 
 
 def table(sites_and_chains):
@@ -137,12 +136,12 @@ def table(sites_and_chains):
     return header + body
 
 
-def make(module, output, source_root=None):
+def make(module, output):
     base = image_base(module)
     sites = call_sites(module)
     with tempfile.TemporaryDirectory() as folder:
         readable = without_pdb(module, folder)
-        found = list(zip((site - base for site in sites), chains(readable, sites, source_root)))
+        found = list(zip((site - base for site in sites), chains(readable, sites, windows=readable != module)))
     data = table(found)
     with open(output + ".new", "wb") as file:
         file.write(data)
@@ -160,8 +159,6 @@ if __name__ == "__main__":
     match sys.argv[1:]:
         case ["make", module, output]:
             make(module, output)
-        case ["make", module, output, "--source-root", root]:
-            make(module, output, root)
         case ["same-calls", module, other]:
             same_calls(module, other)
         case _:

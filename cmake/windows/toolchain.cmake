@@ -1,6 +1,5 @@
 # Windows x64 from Linux: clang targeting x86_64-w64-mingw32 with mingw-w64's headers and
-# libstdc++ (Debian's g++-mingw-w64-x86-64-posix), linked by lld, which writes a PDB beside
-# each module (the debug-help library of Windows reads PDB, not DWARF).
+# libstdc++ (Debian's g++-mingw-w64-x86-64-posix), linked by lld.
 #
 # The interpreter's side comes from build/windows/sdk, which .ci/windows-toolchain fills:
 # CPython's headers with our pyconfig.h, and the import library of the official python313.dll.
@@ -39,6 +38,9 @@ string(JOIN " " link_flags -fuse-ld=lld -L${gcc_folder} -static -lwinpthread -Wn
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "${link_flags}")
 endforeach()
+
+# The installed modules are stripped of the DWARF that their line tables are made from.
+set(CMAKE_STRIP ${triple}-strip)
 
 # The interpreter is the target's, not this machine's: pybind11 is told what it would ask it.
 set(PYBIND11_USE_CROSSCOMPILING ON)

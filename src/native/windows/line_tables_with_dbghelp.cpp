@@ -1,8 +1,10 @@
-// The line tables on Windows: the PDB beside each loaded module, read by the debug-help
-// library, the inlined calls at an address included.  Its state is the process's and its calls
-// are not safe from two threads at once: the line lookup, one for the process, calls in here
-// under its lock.  The session opened here stays open; each module is made known to it when
-// one of its addresses is first asked for, its folder added to the search path.
+// The line tables on Windows: a module of this build carries its own, which it exports under
+// the build's tagged name; every other module's lines are its PDB's, read by the debug-help
+// library, the inlined calls at an address included.  The debug-help session is ours alone:
+// opened on a handle of our own to the process (another library's session, opened or closed
+// on the process's pseudo-handle, is another session), with only the modules we load into it,
+// through the wide-character calls, so that any folder name works.  Its calls are not safe
+// from two threads at once: the line lookup, one for the process, calls in here under its lock.
 #include <windows.h>
 #include <dbghelp.h>
 #include <psapi.h>
@@ -13,19 +15,18 @@
 #include <vector>
 
 #include "native/line_tables.h"
+#include "native/process_wide.h"
 #include "native/windows/loaded_modules.h"
 
 namespace vantrel::native {
 namespace {
-
-const HANDLE process = GetCurrentProcess();
 
 // The calls for inlined code, which mingw-w64's headers do not declare and an older debug-help
 // library lacks.
 struct InlineCalls {
     using Count = DWORD(WINAPI *)(HANDLE, DWORD64);
     using Query = BOOL(WINAPI *)(HANDLE, DWORD64, DWORD, DWORD64, DWORD64, LPDWORD, LPDWORD);
-    using Line = BOOL(WINAPI *)(HANDLE, DWORD64, ULONG, DWORD64, PDWORD, PIMAGEHLP_LINE64);
+    using Line = BOOL(WINAPI *)(HANDLE, DWORD64, ULONG, DWORD64, PDWORD, PIMAGEHLP_LINEW64);
 
     template <typename Call>
     static Call look_up(const char *name) {
@@ -34,35 +35,54 @@ struct InlineCalls {
 
     Count count = look_up<Count>("SymAddrIncludeInlineTrace");
     Query query = look_up<Query>("SymQueryInlineTrace");
-    Line line = look_up<Line>("SymGetLineFromInlineContext");
+    Line line = look_up<Line>("SymGetLineFromInlineContextW");
     bool present() const { return count && query && line; }
 };
 
-bool open_session() {
-    static const bool open = [] {
+// Our session's handle: a handle of our own to this process, never closed.
+HANDLE session() {
+    static const HANDLE session = [] {
+        HANDLE handle = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &handle, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS)) {
+            return HANDLE{nullptr};
+        }
         SymSetOptions(SymGetOptions() | SYMOPT_LOAD_LINES | SYMOPT_FAIL_CRITICAL_ERRORS | SYMOPT_NO_PROMPTS);
-        // Another library of the process may have opened it: then it is used as it is.
-        return SymInitializeW(process, nullptr, FALSE) || GetLastError() == ERROR_INVALID_PARAMETER;
+        return SymInitializeW(handle, nullptr, FALSE) ? handle : nullptr;
     }();
-    return open;
+    return session;
 }
 
-void add_to_search_path(const std::wstring &folder) {
-    std::wstring path(32768, L'\0');
-    if (!SymGetSearchPathW(process, path.data(), static_cast<DWORD>(path.size()))) {
-        path.clear();
+std::string utf8(const wchar_t *text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string converted(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1) {
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
     }
-    path.resize(path.find(L'\0'));
-    if ((L";" + path + L";").find(L";" + folder + L";") == std::wstring::npos) {
-        SymSetSearchPathW(process, (path.empty() ? folder : path + L";" + folder).c_str());
-    }
+    return converted;
 }
 
-HMODULE module_at(DWORD64 address) {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(address), &module);
-    return module;
+std::wstring file_of(HMODULE module) {
+    std::wstring file(MAX_PATH, L'\0');
+    DWORD size = 0;
+    while ((size = GetModuleFileNameW(module, file.data(), static_cast<DWORD>(file.size()))) == file.size()) {
+        file.resize(2 * file.size());
+    }
+    file.resize(size);
+    return file;
+}
+
+LoadedObject object_of(HMODULE module) {
+    MODULEINFO info{};
+    GetModuleInformation(GetCurrentProcess(), module, &info, sizeof info);
+    LoadedObject object;
+    object.start = object.base = reinterpret_cast<std::uintptr_t>(module);
+    object.end = object.start + info.SizeOfImage;
+    // The file and the link's time stamp tell one module from another loaded there later.
+    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(
+        reinterpret_cast<const BYTE *>(module) + reinterpret_cast<const IMAGE_DOS_HEADER *>(module)->e_lfanew);
+    object.identity = utf8(file_of(module).c_str()) + '\0' + std::to_string(nt->FileHeader.TimeDateStamp);
+    return object;
 }
 
 // Whether the module names a PDB (a CodeView record in its debug directory).  Others have no
@@ -79,28 +99,22 @@ bool names_a_pdb(HMODULE module) {
     return false;
 }
 
-// Makes the module known to the session, its PDB looked for beside it.
-bool know_module(HMODULE module) {
-    const auto base = reinterpret_cast<DWORD64>(module);
+// Loads the module into our session, its PDB looked for beside it.
+bool load_module(HANDLE process, const LoadedObject &object) {
+    const DWORD64 base = object.start;
     if (SymGetModuleBase64(process, base) != 0) {
         return true;
     }
-    std::wstring file(MAX_PATH, L'\0');
-    DWORD size = 0;
-    while ((size = GetModuleFileNameW(module, file.data(), static_cast<DWORD>(file.size()))) == file.size()) {
-        file.resize(2 * file.size());
-    }
-    file.resize(size);
-    add_to_search_path(file.substr(0, file.find_last_of(L"\\/")));
-    MODULEINFO info{};
-    GetModuleInformation(process, module, &info, sizeof info);
-    return SymLoadModuleExW(process, nullptr, file.c_str(), nullptr, base, info.SizeOfImage, nullptr, 0) != 0;
+    const std::wstring file = file_of(reinterpret_cast<HMODULE>(object.start));
+    SymSetSearchPathW(process, file.substr(0, file.find_last_of(L"\\/")).c_str());
+    return SymLoadModuleExW(process, nullptr, file.c_str(), nullptr, base, static_cast<DWORD>(object.end - object.start),
+                            nullptr, 0) != 0;
 }
 
 // Line 0 marks code that the compiler made and no source line holds.
-void add_line(const IMAGEHLP_LINE64 &record, std::vector<FoundLine> &lines) {
+void add_line(const IMAGEHLP_LINEW64 &record, std::vector<FoundLine> &lines) {
     if (record.LineNumber != 0) {
-        lines.push_back({record.FileName, static_cast<int>(record.LineNumber)});
+        lines.push_back({utf8(record.FileName), static_cast<int>(record.LineNumber)});
     }
 }
 
@@ -125,21 +139,40 @@ LoaderEvents loader_events() noexcept {
     return events;
 }
 
+std::optional<LoadedObject> loaded_object_at(std::uintptr_t address) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(address), &module)) {
+        return std::nullopt;
+    }
+    LoadedObject object = object_of(module);
+    const auto table = reinterpret_cast<std::uintptr_t>(GetProcAddress(module, VANTREL_PROCESS_WIDE_NAME("line_table")));
+    if (table >= object.start && table < object.end) {
+        object.line_table = reinterpret_cast<const std::byte *>(table);
+    }
+    return object;
+}
+
+std::vector<LoadedObject> loaded_objects() {
+    std::vector<LoadedObject> objects;
+    for (HMODULE module : loaded_modules()) {
+        objects.push_back(object_of(module));
+    }
+    return objects;
+}
+
 // The inlined calls come first, innermost first, then the line of the function that holds
 // them.
-bool read_source_lines(std::uintptr_t address, std::vector<FoundLine> &lines) {
-    HMODULE module = module_at(address);
-    if (!module) {
-        return false;
-    }
-    if (!names_a_pdb(module)) {
+bool read_source_lines(const LoadedObject &object, std::uintptr_t address, std::vector<FoundLine> &lines) {
+    if (!names_a_pdb(reinterpret_cast<HMODULE>(object.start))) {
         return true;
     }
-    if (!open_session() || !know_module(module)) {
+    const HANDLE process = session();
+    if (!process || !load_module(process, object)) {
         return false;
     }
     static const InlineCalls inline_calls;
-    IMAGEHLP_LINE64 record{};
+    IMAGEHLP_LINEW64 record{};
     record.SizeOfStruct = sizeof record;
     DWORD displacement = 0;
     const DWORD inlined = inline_calls.present() ? inline_calls.count(process, address) : 0;
@@ -152,10 +185,16 @@ bool read_source_lines(std::uintptr_t address, std::vector<FoundLine> &lines) {
             }
         }
     }
-    if (SymGetLineFromAddr64(process, address, &displacement, &record)) {
+    if (SymGetLineFromAddrW64(process, address, &displacement, &record)) {
         add_line(record, lines);
     }
     return true;
+}
+
+void forget_object(const LoadedObject &object) noexcept {
+    if (const HANDLE process = session()) {
+        SymUnloadModule64(process, object.start);
+    }
 }
 
 // The debug-help library keeps what it read of each PDB for the next error, in memory of its
