@@ -6,9 +6,11 @@ the two.  `_foreign` is the plain pybind11 probe; `_probe` (the test probe, for 
 """
 
 import os
+import pathlib
 import statistics
 import subprocess
 import sys
+import sysconfig
 import textwrap
 
 from harness import record, seconds
@@ -21,10 +23,11 @@ SETUP_STOCK = "import _foreign as probe"
 SETUP_FOREIGN_BESIDE_OURS = f"{OURS}, _foreign as probe"
 
 
-def run(setup: str, body: str) -> float:
+def run(setup: str, body: str, number: bool = True):
+    """What `body` prints in a fresh interpreter after `setup`: a number, or else the text."""
     code = f"import sys; sys.path.insert(0, {PROBES!r})\n{setup}\n" + textwrap.dedent(body)
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
-    return float(out.stdout)
+    return float(out.stdout) if number else out.stdout
 
 
 def alternate(body: str, setup: str = SETUP_OURS, baseline: str = SETUP_STOCK, rounds: int = 7) -> tuple[float, float]:
@@ -87,13 +90,26 @@ COLD = """
 """
 
 
-def cold() -> list[float]:
+def stripped_interpreter() -> dict[str, str]:
+    """The environment that runs this interpreter with a copy of its libpython stripped of its
+    debug information, as most installed interpreters come."""
+    library = pathlib.Path(sysconfig.get_config_var("LIBDIR")) / sysconfig.get_config_var("INSTSONAME")
+    folder = pathlib.Path("build/bench/stripped-libpython")
+    folder.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["objcopy", "--strip-debug", str(library), str(folder / library.name)], check=True)
+    return {**os.environ, "LD_LIBRARY_PATH": str(folder.resolve())}
+
+
+def cold() -> tuple[list[float], list[float]]:
+    """The cold figures with this interpreter and with it stripped, the runs alternating."""
     code = f"import sys; sys.path.insert(0, {PROBES!r})\n{SETUP_OURS}\n" + textwrap.dedent(COLD)
-    rows = []
-    for _ in range(7):
-        out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
-        rows.append([float(x) for x in out.split()])
-    return [statistics.median(column) for column in zip(*rows)]
+    full, stripped = [], []
+    environment = stripped_interpreter()
+    for _ in range(9):
+        for rows, env in ((full, None), (stripped, environment)):
+            out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True, env=env).stdout
+            rows.append([float(x) for x in out.split()])
+    return [statistics.median(column) for column in zip(*full)], [statistics.median(column) for column in zip(*stripped)]
 
 
 KEPT = """
@@ -130,12 +146,16 @@ def main() -> None:
     after, before = kept()
     record("our throw at 45 frames, after 20,000 kept vs before", seconds(after), seconds(before),
            f"{after / before:.2f}", "≈ 1")
-    first, second, third, memory, new_site = cold()
-    record("first translated error (fresh process)", seconds(first), "", "", "≤ 10 ms")
-    record("first error of a second module", seconds(second), "", "", "≤ 2 ms")
-    record("first error of a third module", seconds(third), "", "", "≤ 2 ms")
-    record("first error at a new throw site, warm", seconds(new_site), "", "", "")
-    record("resident memory that errors in all three add", f"{memory / 2**20:.1f} MB", "", "", "≤ 25 MB")
+    full, stripped = cold()
+    for figures, interpreter, goals in ((stripped, "interpreter without line information", ("≤ 2 ms", "≤ 1 ms", "≤ 5 MB")),
+                                        (full, "interpreter with its debug information", ("≤ 15 ms", "≤ 1 ms", ""))):
+        first, second, third, memory, new_site = figures
+        record(f"first translated error (fresh process), {interpreter}", seconds(first), "", "", goals[0])
+        record(f"first error of a second module, {interpreter}", seconds(second), "", "", goals[1])
+        record(f"first error of a third module, {interpreter}", seconds(third), "", "", goals[1])
+        record(f"first error at a new throw site, warm, {interpreter}", seconds(new_site), "", "", "")
+        record(f"resident memory that errors in all three add, {interpreter}", f"{memory / 2**20:.1f} MB", "", "",
+               goals[2])
     from harness import report
 
     report("Native error reporting (ours: all three modules imported; baseline: the foreign probe alone)")

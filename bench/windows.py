@@ -11,32 +11,49 @@ import sys
 # The embeddable interpreter does not put the script's folder on its path.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
-from bench_errors import TRANSLATED, alternate, caught_in_cpp  # noqa: E402
+import statistics  # noqa: E402
+
+from bench_errors import TRANSLATED, alternate, caught_in_cpp, run  # noqa: E402
 from harness import record, report, seconds  # noqa: E402
 
 SETUP_OURS = "import vantrel.pc, vantrel.time, vantrel.text, _probe as probe"
 SETUP_STOCK = "import _foreign as probe"
 
-FIRST = """
+# One error in each of our modules, in a fresh interpreter.
+FIRSTS = """
     import time
-    start = time.perf_counter()
-    try:
-        probe.throw_runtime_error("cold")
-    except Exception:
-        pass
-    print(time.perf_counter() - start)
+    import vantrel.pc._pc, vantrel.time._time, vantrel.text.quelm
+    def seconds(call):
+        start = time.perf_counter()
+        try:
+            call()
+        except Exception:
+            pass
+        return time.perf_counter() - start
+    odd = type("Odd", (), {"path": 3})()
+    stamp = vantrel.time._time.TimeStamp(0, "UTC")
+    stream = vantrel.text.quelm.UnconsumingIO("abc")
+    print(seconds(lambda: vantrel.pc._pc._Path(odd)), seconds(lambda: stamp == 10**400), seconds(lambda: stream.read(-1)))
 """
+
+
+def firsts() -> list[float]:
+    rows = [[float(x) for x in run(SETUP_OURS, FIRSTS, number=False).split()] for _ in range(7)]
+    return [statistics.median(column) for column in zip(*rows)]
 
 
 def main() -> None:
     figures = [
         ("warm translated error", TRANSLATED, "≤ 1.5"),
-        ("first translated error (fresh interpreter)", FIRST, ""),
         ("our throw caught in our C++, 45 frames", caught_in_cpp(45), ""),
     ]
     for label, body, goal in figures:
         ours, stock = alternate(body, SETUP_OURS, SETUP_STOCK)
         record(label, seconds(ours), seconds(stock), f"{ours / stock:.2f}", goal)
+    first, second, third = firsts()
+    record("first translated error (fresh interpreter)", seconds(first), "", "", "≤ 50 ms")
+    record("first error of a second module", seconds(second), "", "", "≤ 5 ms")
+    record("first error of a third module", seconds(third), "", "", "≤ 5 ms")
     report("Native error reporting on Windows x64, under Wine (baseline: plain pybind11, built the same way)")
 
 

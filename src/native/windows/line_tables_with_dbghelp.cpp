@@ -1,8 +1,8 @@
 // The line tables on Windows: a module of this build carries its own, which it exports under
 // the build's tagged name; every other module's lines are its PDB's, read by the debug-help
 // library, the inlined calls at an address included.  The debug-help session is ours alone:
-// opened on a handle of our own to the process (another library's session, opened or closed
-// on the process's pseudo-handle, is another session), with only the modules we load into it,
+// opened on a handle value of our own (another library's session, opened or closed on the
+// process's handle, is another session), with only the modules we load into it,
 // through the wide-character calls, so that any folder name works.  Its calls are not safe
 // from two threads at once: the line lookup, one for the process, calls in here under its lock.
 #include <windows.h>
@@ -39,14 +39,14 @@ struct InlineCalls {
     bool present() const { return count && query && line; }
 };
 
-// Our session's handle: a handle of our own to this process, never closed.
+// Our session, never closed.  Its handle is a value of ours that no other library holds: the
+// session only names it, reading each module from its file, never the process's memory.  (A
+// real handle to the process costs more under Wine, whose debug-help library then reads the
+// process's own ELF objects as well.)
 HANDLE session() {
+    static const char key = 0;
     static const HANDLE session = [] {
-        HANDLE handle = nullptr;
-        if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &handle, 0, FALSE,
-                             DUPLICATE_SAME_ACCESS)) {
-            return HANDLE{nullptr};
-        }
+        const auto handle = reinterpret_cast<HANDLE>(const_cast<char *>(&key));
         SymSetOptions(SymGetOptions() | SYMOPT_LOAD_LINES | SYMOPT_FAIL_CRITICAL_ERRORS | SYMOPT_NO_PROMPTS);
         return SymInitializeW(handle, nullptr, FALSE) ? handle : nullptr;
     }();
