@@ -168,7 +168,6 @@ def test_module_file_replaced_or_deleted_after_import_keeps_its_own_lines(python
     assert not [folder for folder in SOURCE_FOLDERS - {SOURCES[name]} if folder in trace]
 
 
-@pytest.mark.skipif(SANITIZED, reason="the sanitizer's build has no line tables to keep apart from its DWARF")
 @pytest.mark.parametrize("name", TRIGGERS)
 def test_module_stripped_of_its_debug_information_names_its_own_frames(python, package_copy, name):
     for module in package_copy.rglob("*.so"):
@@ -235,31 +234,35 @@ def test_first_error_when_private_writable_file_mappings_fail(python, name):
     assert int(result.stdout) > 0
 
 
-def line_table_sites(module):
-    """The addresses of a module's line table (native/line_table_format.h), read from its file."""
+def elf_sections(module):
+    """The contents of each section of an ELF file, by name."""
     data = pathlib.Path(module).read_bytes()
     shoff, = struct.unpack_from("<Q", data, 0x28)
     entsize, count, names = struct.unpack_from("<HHH", data, 0x3A)
     headers = [struct.unpack_from("<IIQQQQ", data, shoff + i * entsize) for i in range(count)]
     strings = headers[names][4]
-    for name, _, _, address, offset, size in headers:
-        if data[strings + name :].startswith(b".vantrel_lines\0"):
-            table = data[offset : offset + size]
-            magic, version, _, site_count, sites = struct.unpack_from("<8sIIII", table)
-            assert (magic, version) == (b"vtlines\0", 1)
-            return [struct.unpack_from("<I", table, sites + 8 * i)[0] for i in range(site_count)]
-    raise LookupError(f"{module} has no line table")
+    return {data[strings + name : data.index(b"\0", strings + name)].decode(): data[offset : offset + size]
+            for name, _, _, _, offset, size in headers}
 
 
-@pytest.mark.skipif(SANITIZED, reason="the sanitizer's build has no line tables")
+def line_table_sites(table):
+    """The addresses of a module's line table (native/line_table_format.h)."""
+    magic, version, _, site_count, sites = struct.unpack_from("<8sIIII", table)
+    assert (magic, version) == (b"vtlines\0", 1)
+    return [struct.unpack_from("<I", table, sites + 8 * i)[0] for i in range(site_count)]
+
+
 @pytest.mark.parametrize("name", TRIGGERS)
 def test_line_table_gives_what_the_dwarf_gives_at_every_call(name):
     import _probe
 
     module = importlib.import_module(name)
+    sections = elf_sections(module.__file__)
+    if ".debug_line" not in sections:
+        pytest.skip("an installed module has no DWARF to compare its table with")
     with open("/proc/self/maps") as maps:
         base = min(int(line.split("-")[0], 16) for line in maps if line.rstrip().endswith(module.__file__))
-    addresses = [base + site for site in line_table_sites(module.__file__)]
+    addresses = [base + site for site in line_table_sites(sections[".vantrel_lines"])]
     table, dwarf = _probe.looked_up_lines(addresses), _probe.dwarf_lines(addresses)
     # Where libdw finds no unit (the first call of a cold part), the table has its unit's lines.
     differ = [(hex(a - base), t, d) for a, t, d in zip(addresses, table, dwarf) if d and t != [tuple(x) for x in d]]
