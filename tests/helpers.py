@@ -22,13 +22,6 @@ SANITIZED = bool(os.environ.get("VANTREL_SANITIZED"))
 WINDOWS = sys.platform == "win32"
 
 
-def beyond_windows_clock(*cases):
-    """Parameters of moments that Windows' C runtime does not break into local time (before
-    1970, after the year 3000): there datetime.fromtimestamp raises OSError, and so does
-    TimeStamp through it.  They run on Linux alone."""
-    return [pytest.param(*case if isinstance(case, tuple) else (case,), marks=pytest.mark.linux) for case in cases]
-
-
 def slashed(path):
     """The text of a native path as _Path writes it: on Windows its backslashes become "/"."""
     return os.fspath(path).replace(os.sep, "/")

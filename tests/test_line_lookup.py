@@ -181,7 +181,8 @@ PROBE_REPLACED = """
 import os, shutil, sys
 sys.path.insert(0, sys.argv[1])
 import _probe
-shutil.copy(os.path.join(sys.argv[2], "libunloadable.so"), _probe.__file__ + ".new")
+other = [name for name in os.listdir(sys.argv[2]) if name.startswith("_bench_probe.")][0]
+shutil.copy(os.path.join(sys.argv[2], other), _probe.__file__ + ".new")
 os.replace(_probe.__file__ + ".new", _probe.__file__)
 try:
     _probe.throw_runtime_error("x")
@@ -194,7 +195,10 @@ def test_object_whose_file_was_replaced_leaves_no_line_of_the_new_file(python, t
     for file in PROBES.glob("*.so"):
         shutil.copy(file, tmp_path)
     trace = python(PROBE_REPLACED, str(tmp_path), str(PROBES)).stdout
-    assert "probe.cpp" not in trace and "unloadable.cpp" not in trace and "pybind11" not in trace
+    # The probe's frames, its pybind11 and native/ code included, have no line; the other probe,
+    # built from the same sources, has code at every one of their addresses.
+    assert trace.count(" : ") > 0
+    assert not [name for name in ("probe.cpp", "pybind11", "src/native/") if name in trace], trace
 
 
 # The lines read from other objects' DWARF stay known when an unrelated library is unloaded.

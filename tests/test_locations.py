@@ -166,21 +166,28 @@ def test_cache_is_script_child_made_on_every_read(made, main):
     main("/srv/tool/run.py")
     first = loc.cache
     second = _loc().cache
+    # The folder is made first, then named: the path then holds it as a directory.
     assert [entry[:2] for entry in made] == [
         ("Path", "/srv/tool"),
         ("child", "/__pycache__/"),
         ("mkdir", "/srv/tool+/__pycache__/"),
+        ("child", "/__pycache__/"),
     ] * 2
-    assert first is made[1][2] and second is made[4][2]
+    assert first is made[3][2] and second is made[7][2]
 
 
 def test_cache_with_the_package_class(main, tmp_path):
     main(str(tmp_path / "run.py"))
     cache = loc.cache
     assert type(cache) is Path
-    assert cache.path == f"{slashed(tmp_path)}/__pycache__"  # made from the text before the folder existed
+    assert cache.path == f"{slashed(tmp_path)}/__pycache__/"
     assert (tmp_path / "__pycache__").is_dir()
-    assert loc.cache.path == f"{slashed(tmp_path)}/__pycache__/"
+    assert loc.cache == cache
+
+
+def test_cache_reads_alike_from_the_first_read_on(python, tmp_path):
+    out = python("from vantrel.pc import loc; first = loc.cache; print(first == loc.cache, first.path[-1])", cwd=tmp_path)
+    assert out.stdout.split() == ["True", "/"]
 
 
 def test_the_class_is_resolved_afresh_on_every_read(monkeypatch):
@@ -235,10 +242,10 @@ def test_script_and_cache_of_a_program(python, tmp_path):
     # Started from elsewhere, so that the script's folder is not the working directory.
     result = python(pathlib.Path("tool/run.py"), cwd=tmp_path)
     # The first cache is made from the text before mkdir, when the folder was not yet there.
-    assert result.stdout.splitlines() == [f"True {slashed(tool)}/", f"{slashed(tool)}/__pycache__ True"]
+    assert result.stdout.splitlines() == [f"True {slashed(tool)}/", f"{slashed(tool)}/__pycache__/ True"]
 
 
 def test_script_of_dash_c_is_the_working_directory(python, tmp_path):
     result = python("from vantrel.pc import loc; print(loc.script.path, loc.cache.path)", cwd=tmp_path)
-    assert result.stdout == f"{slashed(tmp_path)}/ {slashed(tmp_path)}/__pycache__\n"
+    assert result.stdout == f"{slashed(tmp_path)}/ {slashed(tmp_path)}/__pycache__/\n"
     assert (tmp_path / "__pycache__").is_dir()

@@ -438,6 +438,15 @@ def test_parent(text, parent):
     assert type(p) is Path and p.path == parent
 
 
+def test_walking_up_the_parents_ends_at_the_root(tmp_path):
+    p, seen = Path(tmp_path), []
+    while p.parent != p:
+        seen.append(p)
+        p = p.parent
+        assert len(seen) < 100, seen
+    assert p.parent is p and os.path.dirname(p.path.rstrip("/")) in (p.path.rstrip("/"), "")
+
+
 class Mine(Path):
     pass
 
@@ -589,3 +598,8 @@ def test_the_package_path_is_the_value_of_its_text(tree, relative):
         assert p.parent == p
     else:
         assert p.parent / p.seg() == p
+
+
+@pytest.mark.linux  # Linux file names differ by case
+def test_paths_that_differ_in_case_differ():
+    assert Path("/tmp/Docs") != Path("/tmp/docs") and len({Path("/tmp/Docs"), Path("/tmp/docs")}) == 2

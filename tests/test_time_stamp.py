@@ -17,16 +17,24 @@ import pytz
 from hypothesis import given
 from hypothesis import strategies as st
 
-from helpers import FAST, WINDOWS, FloatOnly, IndexOnly, MyFloat, Raising, beyond_windows_clock, raises_native
+from helpers import FAST, FloatOnly, IndexOnly, MyFloat, Raising, raises_native
 from vantrel.time import Stopwatch, TimeStamp
 
 NAN = float("nan")
-# Windows' C runtime breaks no moment before 1970 into local time.
-EARLIEST = 0.0 if WINDOWS else -1e10
 
 
 class MyStamp(TimeStamp):
     pass
+
+
+def from_timestamp(stamp, zone):
+    """datetime.fromtimestamp as Linux gives it: where Windows' C runtime refuses the moment,
+    the moment counted from the epoch in UTC, put into the zone."""
+    try:
+        return datetime.datetime.fromtimestamp(stamp, tz=zone)
+    except OSError:
+        counted = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=stamp)
+        return zone.fromutc(counted.replace(tzinfo=zone))
 
 
 def test_epoch_in_the_default_zone():
@@ -48,14 +56,38 @@ def test_fractions_of_a_second():
     assert (fine.microsecond, fine.millisecond, fine.centisecond, fine.decisecond) == (987654, 987, 98, 9)
 
 
-@pytest.mark.parametrize("stamp", [*beyond_windows_clock(-2e9, -1.5), 0, 1_700_000_000.123456, 2**31 - 1, 4e9])
+@pytest.mark.parametrize("stamp", [-2e9, -1.5, 0, 1_700_000_000.123456, 2**31 - 1, 4e9])
 @pytest.mark.parametrize("zone", ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe", "Europe/London"])
 def test_fields_match_datetime_in_every_zone(zone, stamp):
     ts = TimeStamp(stamp, zone)
-    dt = datetime.datetime.fromtimestamp(stamp, tz=pytz.timezone(zone))
+    dt = from_timestamp(stamp, pytz.timezone(zone))
     assert (ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.microsecond) == (
         dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second, dt.microsecond)
     assert ts.ISO == dt.isoformat() and ts.stamp("%c %Z") == dt.strftime("%c %Z")
+
+
+# Moments and their fields written out, on every platform: Windows' C runtime refuses to break
+# those before 1970 and after the year 3000 into local time, where the fields are counted from the
+# epoch in UTC instead, as Linux gives them.
+@pytest.mark.parametrize("stamp, zone, iso", [
+    (-1, "America/New_York", "1969-12-31T18:59:59-05:00"),
+    (-1.5, "UTC", "1969-12-31T23:59:58.500000+00:00"),
+    (-1e-06, "Asia/Tokyo", "1970-01-01T08:59:59.999999+09:00"),
+    (-2e9, "Asia/Kolkata", "1906-08-17T01:56:40+05:30"),
+    (-6e10, "UTC", "0068-09-03T13:20:00+00:00"),
+    (0, "UTC", "1970-01-01T00:00:00+00:00"),
+    (1_700_000_000.123456, "Europe/London", "2023-11-14T22:13:20.123456+00:00"),
+    (4e10, "UTC", "3237-07-19T23:06:40+00:00"),
+    (1e11, "Australia/Lord_Howe", "5138-11-16T20:46:40+11:00"),
+    (253402300799.5, "UTC", "9999-12-31T23:59:59.500000+00:00"),
+])
+def test_fields_of_known_moments(stamp, zone, iso):
+    ts = TimeStamp(stamp, zone)
+    assert ts.ISO == iso
+    date, time = iso[:26 if "." in iso else 19].split("T")
+    seconds, _, micro = time.partition(".")
+    fields = [*map(int, date.split("-")), *map(int, seconds.split(":")), int(micro or 0)]
+    assert [ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.microsecond] == fields
 
 
 def test_keywords_and_text_forms():
@@ -85,7 +117,7 @@ print(TimeStamp(0, zone).ISO)
 
 
 @pytest.mark.parametrize("stamp, unix", [(7, 7.0), (True, 1.0), (MyFloat(2.5), 2.5), (IndexOnly(), 7.0),
-                                         (FloatOnly(), 2.5), *beyond_windows_clock((Stopwatch(), -1.0))])
+                                         (FloatOnly(), 2.5), (Stopwatch(), -1.0)])
 def test_stamp_converts_to_float(stamp, unix):
     ts = TimeStamp(stamp, "UTC")
     assert type(ts.unix) is float and ts.unix == unix
@@ -103,8 +135,8 @@ def test_formats_that_do_not_convert(fmt):
         TS.stamp(fmt)
 
 
-@pytest.mark.parametrize("stamp, expected", [(2.9, 2), *beyond_windows_clock((-2.9, -2)), (2**31 - 1, 2**31 - 1), (2**31, 2**31),
-                                             *beyond_windows_clock((-2**31 - 1.5, -2**31 - 1), (253402300799.5, 253402300799))])
+@pytest.mark.parametrize("stamp, expected", [(2.9, 2), (-2.9, -2), (2**31 - 1, 2**31 - 1), (2**31, 2**31),
+                                             (-2**31 - 1.5, -2**31 - 1), (253402300799.5, 253402300799)])
 def test_int_truncates_toward_zero_beyond_32_bits_too(stamp, expected):
     value = int(TimeStamp(stamp, "UTC"))
     assert type(value) is int and value == expected
@@ -132,7 +164,7 @@ TS = TimeStamp(10)
         (lambda: 11 > TS, True),
         (lambda: TS == NAN or TS < NAN or TS > NAN, False),
         # A stopwatch is no moment: its own comparison answers, with the stamp's float.
-        *beyond_windows_clock((lambda: TimeStamp(-1, "UTC") == Stopwatch(), True)),
+        (lambda: TimeStamp(-1, "UTC") == Stopwatch(), True),
         (lambda: TS > Stopwatch(), True),
         (lambda: TS < Stopwatch(), False),
     ],
@@ -313,7 +345,7 @@ FIELDS = ["year", "month", "day", "hour", "minute", "second", "microsecond"]
 @given(stamp=STAMPS, zone=ZONES, format=FORMATS)
 def test_time_stamp_fields_are_those_of_fromtimestamp(stamp, zone, format):
     try:
-        dt = datetime.datetime.fromtimestamp(stamp, tz=pytz.timezone(zone))
+        dt = from_timestamp(stamp, pytz.timezone(zone))
     except Exception as error:  # noqa: BLE001  (TimeStamp must raise the very same)
         with pytest.raises(type(error)):
             TimeStamp(stamp, zone)
@@ -330,7 +362,7 @@ def test_time_stamp_fields_are_those_of_fromtimestamp(stamp, zone, format):
 
 
 @FAST
-@given(a=st.floats(EARLIEST, 1e10), b=st.one_of(st.floats(EARLIEST, 1e10), st.integers(int(EARLIEST), 2**33)),
+@given(a=st.floats(-1e10, 1e10), b=st.one_of(st.floats(-1e10, 1e10), st.integers(-10**10, 2**33)),
        zones=st.tuples(ZONES, ZONES), other=st.sampled_from([None, "10", (), object()]))
 def test_time_stamps_compare_as_their_unix_seconds(a, b, zones, other):
     x, y = TimeStamp(a, zones[0]), TimeStamp(b, zones[1])

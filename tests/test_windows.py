@@ -154,6 +154,27 @@ def test_native_errors_name_our_sources_from_the_code_that_threw(module):
     assert own_frames(module) == frames  # the second error, with its lines already read
 
 
+@pytest.mark.parametrize("root", ["C:/", "c:\\", "//server/share/", "//?/C:/", "//./C:/"])
+def test_a_root_is_its_own_parent(root):
+    p = Path(root)
+    assert p.parent is p
+
+
+@pytest.mark.parametrize("text", [
+    "\\\\?\\C:\\", "\\\\?\\C:\\windows", "\\\\?\\C:\\windows\\win.ini", "\\\\?\\C:\\missing",
+    "\\\\.\\C:\\", "\\\\.\\C:\\windows\\win.ini", "C:\\", "C:/windows", "C:/windows/win.ini", "NUL", "COM1", "nul.txt",
+])
+def test_queries_answer_as_os_path_does(text):
+    p = _Path(text)
+    assert (p.exists, p.is_file, p.is_dir) == (os.path.exists(text), os.path.isfile(text), os.path.isdir(text))
+
+
+def test_paths_compare_and_hash_without_regard_to_case():
+    upper, lower = Path("C:/Windows"), Path("c:/windows")
+    assert upper == lower and hash(upper) == hash(lower) and len({upper, lower}) == 1
+    assert Path("C:/Windows/A.txt") != Path("C:/Windows/B.txt")
+
+
 def test_frames_name_the_sources_as_the_package_names_them():
     import vantrel
 

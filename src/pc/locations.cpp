@@ -48,10 +48,12 @@ PathTypeHint _loc::script() const {
     return PathTypeHint(path_class()(fs_decode(platform::text_of(directory).bytes)));
 }
 
+// The folder is made before its path, which then names a directory and ends with "/" on the
+// first read as on every later one.
 PathTypeHint _loc::cache() const {
-    py::object cache = script().attr("child")("/__pycache__/");
-    cache.attr("mkdir")();
-    return PathTypeHint(cache);
+    py::object script_folder = script();
+    script_folder.attr("child")("/__pycache__/").attr("mkdir")();
+    return PathTypeHint(script_folder.attr("child")("/__pycache__/"));
 }
 
 }  // namespace vantrel::pc

@@ -19,6 +19,35 @@ py::object from_timestamp(py::handle datetime, double stamp, py::handle zone) {
     return checked(PyObject_VectorcallMethod(interned<"fromtimestamp">().ptr(), stack, 2, keywords.ptr()));
 }
 
+// The moment counted from the epoch in UTC and put into the zone: what fromtimestamp gives where
+// the platform's C runtime breaks the moment into local time, for the moments that Windows'
+// refuses (before 1970, after the year 3000).  Null, with no error set, for a moment that
+// datetime cannot hold either.
+py::object counted_from_epoch(py::handle datetime, double stamp, py::handle zone) {
+    try {
+        py::module_ module = import_module(interned<"datetime">());
+        py::object utc = datetime(1970, 1, 1) + module.attr("timedelta")(py::arg("seconds") = stamp);
+        return zone.attr("fromutc")(utc.attr("replace")(py::arg("tzinfo") = zone));
+    } catch (py::error_already_set &) {
+        return {};
+    }
+}
+
+// The local time of the moment in the zone, as datetime.fromtimestamp gives it on Linux.
+py::object local_time(py::handle datetime, double stamp, py::handle zone) {
+    try {
+        return from_timestamp(datetime, stamp, zone);
+    } catch (py::error_already_set &refused) {
+        if (!refused.matches(PyExc_OSError)) {
+            throw;
+        }
+        if (py::object counted = counted_from_epoch(datetime, stamp, zone)) {
+            return counted;
+        }
+        throw;
+    }
+}
+
 struct CalendarFields {
     int year, month, day, hour, minute, second, microsecond;
 };
@@ -60,7 +89,7 @@ CalendarFields calendar_fields(py::handle dt) {
 TimeStamp::TimeStamp(double stamp, const std::string &tz) : unix_seconds(stamp) {
     py::object datetime = import_module(interned<"datetime">()).attr(interned<"datetime">());
     py::object zone = call_method(import_module(interned<"pytz">()), interned<"timezone">(), decode_utf8(tz));
-    py::object dt = from_timestamp(datetime, unix_seconds, zone);
+    py::object dt = local_time(datetime, unix_seconds, zone);
 
     const CalendarFields fields = calendar_fields(dt);
     year = fields.year;

@@ -17,7 +17,8 @@ void forward_slashes(std::string &text) { std::replace(text.begin(), text.end(),
 bool keeps_leading_pair() { return true; }
 
 // Through the interpreter, so that the text means what os.fsdecode says it means; the C++
-// library would read it in the ANSI code page.
+// library would read it in the ANSI code page.  In backslashes, which the extended-length and
+// device prefixes (\\?\, \\.\) require of the whole path.
 std::filesystem::path native_path(std::string_view text) {
     const pybind11::str decoded = fs_decode(text);
     Py_ssize_t size = 0;
@@ -25,8 +26,9 @@ std::filesystem::path native_path(std::string_view text) {
     if (!wide) {
         throw pybind11::error_already_set();
     }
-    std::filesystem::path native(std::wstring(wide, static_cast<std::size_t>(size)));
+    std::wstring native(wide, static_cast<std::size_t>(size));
     PyMem_Free(wide);
+    std::replace(native.begin(), native.end(), L'/', L'\\');
     return native;
 }
 

@@ -31,6 +31,8 @@ type PathName = str | bytes | os.PathLike[str] | os.PathLike[bytes]
 """A name joined below a path by ``Path.child`` and ``/``."""
 
 _NAMES_ITSELF = (str, bytes, bytearray, os.PathLike, _Path)
+# Windows' file names are compared without regard to case, as pathlib's Windows paths are.
+_CASE_BLIND = os.name == "nt"
 _ABSENT = object()
 
 
@@ -93,10 +95,12 @@ class Path(_Path):
     def __eq__(self, other: object) -> bool:
         if not isinstance(other, _Path):
             return NotImplemented
+        if _CASE_BLIND:
+            return self.path.lower() == other.path.lower()
         return self.path == other.path
 
     def __hash__(self) -> int:
-        return hash(self.path)
+        return hash(self.path.lower() if _CASE_BLIND else self.path)
 
     def __reduce__(self) -> tuple[type[Self], tuple[str]]:
         """Pickled as its class and its text; loading makes the path of that text anew."""
@@ -130,13 +134,15 @@ class Path(_Path):
 
     @property
     def parent(self) -> Self:
-        """The path of the folder that holds this one; the root is its own parent.
+        """The path of the folder that holds this one; a root is its own parent.
 
         It is taken from the text alone, as ``pathlib`` does: ``Path("/usr/lib").parent``
         is ``Path("/usr/")`` whatever ``/usr/lib`` is, a link included.
         """
-        folder = os.path.dirname(self.path.rstrip("/"))
-        return type(self)(folder or "/")
+        drive, rest = os.path.splitdrive(self.path)
+        if not rest.strip("/"):
+            return self  # a root: "/", a drive's "C:/", a share's "//server/share/"
+        return type(self)(os.path.dirname(self.path.rstrip("/")))
 
     def mkdir(self) -> None:
         """Create this directory and any missing parents; nothing happens if it exists."""
