@@ -6,6 +6,7 @@
 # make slow   the slow checks: leaks over many runs
 # make stubs-check  regenerate the type stubs, fail if they differ from the committed ones, run mypy --strict
 # make windows       the Windows x64 wheel, cross-built here, in dist/
+# make windows-reproducible  that wheel built twice, in two folders: the two must be the same
 # make windows-test  that wheel in the official Windows CPython 3.13 under Wine, and the tests there
 # make windows-bench the native error benchmarks there
 
@@ -24,7 +25,7 @@ TOOLS := PATH="$(abspath $(VENV))/bin:$$PATH"
 
 .PHONY: demo test build probes bench asan slow wheel
 .PHONY: stubs stubs-check
-.PHONY: windows windows-install windows-probes windows-test windows-bench
+.PHONY: windows windows-reproducible windows-install windows-probes windows-test windows-bench
 
 demo: build
 	$(PY) examples/tour.py
@@ -100,13 +101,24 @@ VERSION = $$($(PY) -c 'import tomllib; print(tomllib.load(open("pyproject.toml",
 WINDOWS_CMAKE = $(TOOLS) cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows/toolchain.cmake \
 	-Dpybind11_DIR=$$($(PY) -m pybind11 --cmakedir)
 
+# $(call windows_wheel,<build dir>,<wheel folder>): the modules built in <build dir>, installed
+# stripped beside it, and packed with the package into the wheel.
+windows_wheel = $(WINDOWS_CMAKE) -S . -B $(1) -DVANTREL_STABLE_PATHS=ON >/dev/null && \
+	$(TOOLS) cmake --build $(1) -j2 && \
+	rm -rf $(1)-installed && \
+	$(TOOLS) cmake --install $(1) --prefix $(1)-installed --strip >/dev/null && \
+	$(PY) .ci/windows-wheel.py $(1)-installed $(2)
+
 windows: $(VENV)/.ready
 	.ci/windows-toolchain $(PY)
-	$(WINDOWS_CMAKE) -S . -B $(WINDOWS)/cmake -DVANTREL_STABLE_PATHS=ON >/dev/null
-	$(TOOLS) cmake --build $(WINDOWS)/cmake -j2
-	rm -rf $(WINDOWS)/installed
-	$(TOOLS) cmake --install $(WINDOWS)/cmake --prefix $(WINDOWS)/installed --strip >/dev/null
-	$(PY) .ci/windows-wheel.py $(WINDOWS)/installed dist
+	$(call windows_wheel,$(WINDOWS)/cmake,dist)
+
+# A second build in another folder must give the same wheel, byte for byte.
+windows-reproducible: windows
+	rm -rf $(WINDOWS)/again $(WINDOWS)/again-dist
+	$(call windows_wheel,$(WINDOWS)/again,$(WINDOWS)/again-dist)
+	cmp dist/vantrel-$(VERSION)-cp313-cp313-win_amd64.whl $(WINDOWS)/again-dist/vantrel-$(VERSION)-cp313-cp313-win_amd64.whl
+	@echo "a second Windows build, in another folder: the same wheel, byte for byte"
 
 # The wheel, unpacked into the embeddable interpreter's site-packages as pip would install it.
 windows-install: windows

@@ -17,7 +17,6 @@ import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TAG = "cp313-cp313-win_amd64"
-PLATFORM_CLASSIFIERS = ("Operating System :: POSIX :: Linux", "Operating System :: Microsoft :: Windows")
 
 
 def metadata(project, readme):
@@ -29,7 +28,7 @@ def metadata(project, readme):
         *(f"Author: {author['name']}" for author in project["authors"]),
         f"License-Expression: {project['license']}",
         *(f"License-File: {name}" for name in project["license-files"]),
-        *(f"Classifier: {c.replace(*PLATFORM_CLASSIFIERS)}" for c in project["classifiers"]),
+        *(f"Classifier: {classifier}" for classifier in project["classifiers"]),
         f"Requires-Python: {project['requires-python']}",
         *(f"Requires-Dist: {requirement}" for requirement in project["dependencies"]),
         "Description-Content-Type: text/markdown",

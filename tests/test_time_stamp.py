@@ -32,9 +32,12 @@ def from_timestamp(stamp, zone):
     the moment counted from the epoch in UTC, put into the zone."""
     try:
         return datetime.datetime.fromtimestamp(stamp, tz=zone)
-    except OSError:
-        counted = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=stamp)
-        return zone.fromutc(counted.replace(tzinfo=zone))
+    except OSError as refused:
+        try:
+            counted = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=stamp)
+            return zone.fromutc(counted.replace(tzinfo=zone))
+        except OverflowError:  # nor can datetime hold it: the platform's refusal stands
+            raise refused from None
 
 
 def test_epoch_in_the_default_zone():

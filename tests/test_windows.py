@@ -167,6 +167,7 @@ def test_a_root_is_its_own_parent(root):
 def test_queries_answer_as_os_path_does(text):
     p = _Path(text)
     assert (p.exists, p.is_file, p.is_dir) == (os.path.exists(text), os.path.isfile(text), os.path.isdir(text))
+    assert p.size == (os.path.getsize(text) if os.path.isfile(text) else None)
 
 
 def test_paths_compare_and_hash_without_regard_to_case():

@@ -33,14 +33,16 @@ string(JOIN " " CMAKE_CXX_FLAGS_INIT
   -isystem ${clang_resources}/include
   -isystem /usr/${triple}/include)
 # Each module carries its own C++ runtime, so it imports only system libraries and the
-# interpreter's DLL.
-string(JOIN " " link_flags -fuse-ld=lld -L${gcc_folder} -static -lwinpthread -Wno-unused-command-line-argument)
+# interpreter's DLL.  No time stamp: two builds of one source give the same bytes.
+string(JOIN " " link_flags -fuse-ld=lld -Wl,--no-insert-timestamp -L${gcc_folder} -static -lwinpthread
+  -Wno-unused-command-line-argument)
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "${link_flags}")
 endforeach()
 
-# The installed modules are stripped of the DWARF that their line tables are made from.
-set(CMAKE_STRIP ${triple}-strip)
+# The installed modules are stripped of the DWARF that their line tables are made from, by
+# LLVM's strip, which keeps the link's zero time stamp (binutils' writes the time of stripping).
+find_program(CMAKE_STRIP NAMES llvm-strip llvm-strip-14 REQUIRED)
 
 # The interpreter is the target's, not this machine's: pybind11 is told what it would ask it.
 set(PYBIND11_USE_CROSSCOMPILING ON)

@@ -10,7 +10,9 @@ namespace fs = std::filesystem;
 
 namespace vantrel::pc {
 
-fs::path NormalPath::pure() const { return platform::native_path(path_.bytes); }
+// In the platform's own separators, which Windows' extended-length and device paths (\\?\,
+// \\.\) require throughout.
+fs::path NormalPath::pure() const { return platform::native_path(path_.bytes).make_preferred(); }
 
 // The system calls would cut a path at its first NUL and answer for the text before it, a
 // different file; such a path names no file, so the file system is not asked at all.
@@ -18,8 +20,7 @@ fs::file_type NormalPath::kind() const {
     if (path_.bytes.find('\0') != std::string::npos) {
         return fs::file_type::not_found;
     }
-    std::error_code ignored;
-    return fs::status(pure(), ignored).type();
+    return platform::file_kind(pure());
 }
 
 bool NormalPath::exists() const {
@@ -37,7 +38,7 @@ std::optional<std::uintmax_t> NormalPath::size() const {
     }
     const fs::path native = pure();
     std::error_code error;
-    const std::uintmax_t bytes = fs::file_size(native, error);
+    const std::uintmax_t bytes = platform::file_size(native, error);
     if (error) {
         throw fs::filesystem_error("file_size", native, error);
     }

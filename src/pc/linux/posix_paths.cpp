@@ -12,6 +12,15 @@ std::filesystem::path native_path(std::string_view text) { return std::filesyste
 
 PathText text_of(const std::filesystem::path &native) { return {native.native()}; }
 
+std::filesystem::file_type file_kind(const std::filesystem::path &native) {
+    std::error_code ignored;
+    return std::filesystem::status(native, ignored).type();
+}
+
+std::uintmax_t file_size(const std::filesystem::path &native, std::error_code &error) {
+    return std::filesystem::file_size(native, error);
+}
+
 std::filesystem::path extension_of(const std::filesystem::path &file_name) { return file_name.extension(); }
 
 const char *preferred_temp() { return nullptr; }
