@@ -117,6 +117,18 @@ def test_kept_exceptions_give_up_their_records_without_taking_another_trace():
         _probe.release_kept()
 
 
+def test_kept_exception_rethrown_twice_is_traced_from_its_rethrow_the_second_time():
+    try:
+        _probe.keep_thrown(1, 3)
+        first = native_trace(error_of(_probe.rethrow_first_kept))
+        # The first translation took the record of its throw; the second rethrow records anew.
+        second = native_trace(error_of(_probe.rethrow_first_kept))
+        assert "throw_rounds.h" in first[0]
+        assert second[0] == throw_site("kept rethrow")
+    finally:
+        _probe.release_kept()
+
+
 def test_kept_exceptions_hold_no_more_than_a_bounded_number_of_records(python):
     code = (
         "import ctypes, sys; sys.path.insert(0, sys.argv[1])\n"

@@ -603,3 +603,12 @@ def test_the_package_path_is_the_value_of_its_text(tree, relative):
 @pytest.mark.linux  # Linux file names differ by case
 def test_paths_that_differ_in_case_differ():
     assert Path("/tmp/Docs") != Path("/tmp/docs") and len({Path("/tmp/Docs"), Path("/tmp/docs")}) == 2
+
+
+def test_a_path_and_a_subclass_instance_of_one_text_are_one_value(tmp_path):
+    class Sub(Path):
+        pass
+
+    plain, sub = Path(tmp_path), Sub(tmp_path)
+    assert plain == sub and sub == plain and hash(plain) == hash(sub)
+    assert len({plain, sub}) == 1 and {plain: 1}[sub] == 1

@@ -16,7 +16,7 @@ import pytest
 import pytz
 
 import _probe
-from helpers import HEADER, ROOT, TRIGGERS, error_of, native_trace, throw_site, trigger
+from helpers import HEADER, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, throw_site, trigger
 from vantrel.pc import _Path
 from vantrel.text import UnconsumingIO
 from vantrel.time import Stopwatch, TimeStamp, Timeout
@@ -206,3 +206,34 @@ def test_eight_threads_each_get_their_own_traces():
     for thread in threads:
         thread.join()
     assert failures == []
+
+
+# Threads that each translate one error and end, in a fresh process: what a thread keeps for its
+# errors goes with it.
+THREADS_THAT_END = """
+import threading
+import vantrel.time._time as m
+def translate():
+    try:
+        m.TimeStamp(0, "UTC") == 10**400
+    except Exception:
+        pass
+def rss_kib():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * 4
+def run(count):
+    for _ in range(count):
+        thread = threading.Thread(target=translate)
+        thread.start()
+        thread.join()
+run(500)
+before = rss_kib()
+run(5000)
+print(rss_kib() - before)
+"""
+
+
+@pytest.mark.linux  # /proc
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer's quarantine keeps freed memory resident")
+def test_memory_stays_flat_over_threads_that_each_translate_an_error(python):
+    assert int(python(THREADS_THAT_END).stdout) < 2048

@@ -176,6 +176,17 @@ def test_comparisons(comparison, expected):
     assert comparison() is expected
 
 
+# Every operator at an equal moment, a lesser and a greater one, against a TimeStamp, an int
+# and a float, from either side.
+@pytest.mark.parametrize("other, order", [(10, 0), (9, 1), (11, -1), (10.0, 0), (9.5, 1), (10.5, -1)])
+@pytest.mark.parametrize("as_stamp", [False, True], ids=["number", "TimeStamp"])
+def test_every_operator_at_equal_lesser_and_greater_moments(other, order, as_stamp):
+    if as_stamp:
+        other = TimeStamp(other, "Asia/Tokyo")
+    assert (TS == other, TS != other, TS < other, TS > other) == (order == 0, order != 0, order < 0, order > 0)
+    assert (other == TS, other != TS, other < TS, other > TS) == (order == 0, order != 0, order > 0, order < 0)
+
+
 class Reflected:
     """An operand whose own reflected comparisons answer for it."""
 
