@@ -125,9 +125,10 @@ windows-install: windows
 	rm -rf $(WINDOWS_PYTHON)/Lib/site-packages/vantrel $(WINDOWS_PYTHON)/Lib/site-packages/vantrel-*.dist-info
 	unzip -q dist/vantrel-$(VERSION)-cp313-cp313-win_amd64.whl -d $(WINDOWS_PYTHON)/Lib/site-packages
 
-# The Windows test probes (tests/probes/), in their own folder.
+# The Windows test probes (tests/probes/), in their own folder; their traces name the sdist's
+# folders, as the package's do (this machine's would not be Wine's names for them).
 windows-probes: windows
-	$(WINDOWS_CMAKE) -S . -B $(WINDOWS)/probes -DVANTREL_PROBES=ON >/dev/null
+	$(WINDOWS_CMAKE) -S . -B $(WINDOWS)/probes -DVANTREL_PROBES=ON -DVANTREL_STABLE_PATHS=ON >/dev/null
 	$(TOOLS) cmake --build $(WINDOWS)/probes -j2 --target probes
 
 windows-test: SHELL := /bin/bash

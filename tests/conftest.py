@@ -7,8 +7,9 @@ import pytest
 from helpers import PROBES, WINDOWS, run_python
 
 
-# The test probes are Linux libraries: the files that load them when imported run there alone.
-collect_ignore = ["test_leaks.py", "test_line_lookup.py", "test_native_errors.py", "test_threads.py"] if WINDOWS else []
+# Files that run on Linux alone: the leak checks read /proc through the resource module; the
+# others load the Linux test probes (preloaded interposers, ELF files read and rewritten).
+collect_ignore = ["test_leaks.py", "test_line_lookup.py", "test_native_errors.py"] if WINDOWS else []
 
 
 def pytest_configure(config):

@@ -2,6 +2,7 @@
 stand-in objects and the settings of generated inputs."""
 
 import contextlib
+import datetime
 import importlib
 import os
 import pathlib
@@ -20,6 +21,19 @@ PROBES = pathlib.Path(os.environ.get("VANTREL_PROBES") or ROOT / "build" / "prob
 SANITIZED = bool(os.environ.get("VANTREL_SANITIZED"))
 # Under Wine, with the official Windows interpreter (make windows-test).
 WINDOWS = sys.platform == "win32"
+
+
+def from_timestamp(stamp, zone):
+    """datetime.fromtimestamp as Linux gives it: where Windows' C runtime refuses the moment,
+    the moment counted from the epoch in UTC, put into the zone."""
+    try:
+        return datetime.datetime.fromtimestamp(stamp, tz=zone)
+    except OSError as refused:
+        try:
+            counted = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=stamp)
+            return zone.fromutc(counted.replace(tzinfo=zone))
+        except OverflowError:  # nor can datetime hold it: the platform's refusal stands
+            raise refused from None
 
 
 def slashed(path):
@@ -62,11 +76,21 @@ def native_trace(error):
     return FRAME.findall(text[text.index("\n", len(HEADER)) :])
 
 
+def source_name(source):
+    """A source file of this checkout as traces name it: on Windows, where the probes are built
+    with the sdist's folder names, vantrel-<version>\\tests\\..."""
+    if WINDOWS:
+        import vantrel
+
+        return f"vantrel-{vantrel.__version__}\\" + str(source.relative_to(ROOT))
+    return str(source)
+
+
 def throw_site(name, source=ROOT / "tests" / "probes" / "probe.cpp"):
     """The frame line of a probe source's line marked "throw site: <name>" (or "<name>" alone)."""
     for number, text in enumerate(source.read_text().splitlines(), 1):
         if text.endswith((f"// throw site: {name}", f"// {name}")):
-            return f"{source} : {number}"
+            return f"{source_name(source)} : {number}"
     raise LookupError(name)
 
 

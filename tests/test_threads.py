@@ -1,7 +1,6 @@
 """Eight Python threads at once: using every class, no crash, no deadlock, only documented
 results; throwing native errors, each with its own trace."""
 
-import datetime
 import io
 import itertools
 import os
@@ -16,7 +15,7 @@ import pytest
 import pytz
 
 import _probe
-from helpers import HEADER, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, throw_site, trigger
+from helpers import HEADER, ROOT, SANITIZED, TRIGGERS, error_of, from_timestamp, native_trace, slashed, throw_site, trigger
 from vantrel.pc import _Path
 from vantrel.text import UnconsumingIO
 from vantrel.time import Stopwatch, TimeStamp, Timeout
@@ -28,10 +27,13 @@ NAMES = ["d0", "d1", "d0/e", "f0", "f1", "d1/f2"]
 
 
 def own_frames(error):
-    """The leading frames of a trace that are our code or pybind11's: below them the stack is
-    the interpreter's, which differs from thread to thread."""
-    return list(itertools.takewhile(lambda frame: frame.startswith(str(ROOT)) or "pybind11/" in frame,
-                                    native_trace(error)))
+    """The leading frames of a trace that are our code, the probe's or pybind11's: below them the
+    stack is the interpreter's, which differs from thread to thread."""
+    def ours(frame):
+        frame = frame.replace("\\", "/")
+        return frame.startswith(str(ROOT)) or any(part in frame for part in ("/src/", "/tests/probes/", "pybind11"))
+
+    return list(itertools.takewhile(ours, native_trace(error)))
 
 
 class Tokens:
@@ -65,6 +67,7 @@ class Hammer:
         self.traces = {module: own_frames(error_of(trigger, module)) for module in TRIGGERS}
         for depth in DEPTHS:
             self.traces[depth] = own_frames(error_of(_probe.recurse_then_throw, depth, ""))
+        assert all(self.traces.values()), self.traces
 
     def change_tree(self, rng):
         target = os.path.join(self.root, rng.choice(NAMES))
@@ -82,7 +85,7 @@ class Hammer:
     def query_path(self, rng):
         name = rng.choice(NAMES)
         p = _Path(self.root + "/" + name)
-        assert p.path.rstrip("/") == self.root + "/" + name and p.wpath == p.path.replace("/", "\\")
+        assert p.path.rstrip("/") == slashed(self.root) + "/" + name and p.wpath == p.path.replace("/", "\\")
         assert p.seg(-1) == name.split("/")[-1] and p.ext == ""
         assert all(isinstance(answer, bool) for answer in (p.exists, p.is_file, p.is_dir))
         assert p.name in ("", name.split("/")[-1])
@@ -109,7 +112,7 @@ class Hammer:
         stamp = rng.uniform(-2e9, 2e9)
         zone = rng.choice(pytz.common_timezones)
         ts = TimeStamp(stamp, zone)
-        dt = datetime.datetime.fromtimestamp(stamp, tz=pytz.timezone(zone))
+        dt = from_timestamp(stamp, pytz.timezone(zone))
         assert (ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.microsecond) == (
             dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second, dt.microsecond)
         assert ts.ISO == dt.isoformat() and ts == stamp

@@ -17,7 +17,7 @@ import pytz
 from hypothesis import given
 from hypothesis import strategies as st
 
-from helpers import FAST, FloatOnly, IndexOnly, MyFloat, Raising, raises_native
+from helpers import FAST, FloatOnly, IndexOnly, MyFloat, Raising, from_timestamp, raises_native
 from vantrel.time import Stopwatch, TimeStamp
 
 NAN = float("nan")
@@ -25,19 +25,6 @@ NAN = float("nan")
 
 class MyStamp(TimeStamp):
     pass
-
-
-def from_timestamp(stamp, zone):
-    """datetime.fromtimestamp as Linux gives it: where Windows' C runtime refuses the moment,
-    the moment counted from the epoch in UTC, put into the zone."""
-    try:
-        return datetime.datetime.fromtimestamp(stamp, tz=zone)
-    except OSError as refused:
-        try:
-            counted = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=stamp)
-            return zone.fromutc(counted.replace(tzinfo=zone))
-        except OverflowError:  # nor can datetime hold it: the platform's refusal stands
-            raise refused from None
 
 
 def test_epoch_in_the_default_zone():

@@ -4,11 +4,10 @@
 #include "native/line_tables.h"
 #include "native/module.h"
 #include "native/thrown_object.h"
+#include "library_function.h"
 #include "throw_rounds.h"
 
 #include <pybind11/stl.h>
-
-#include <dlfcn.h>
 
 #include <stdexcept>
 #include <thread>
@@ -66,6 +65,7 @@ VANTREL_MODULE(PROBE_NAME, m) {
     m.attr("loaded") = true;
 
     m.def("throw_runtime_error", &throw_runtime_error);
+    m.def("time_throws", &probe::time_throws);
     m.def("throw_unknown", [] { throw 42; });  // throw site: unknown
     m.def("throw_bytes", [](py::bytes message) { throw_runtime_error(message.cast<std::string>()); });
     m.def("recurse_then_throw", &recurse_then_throw);
@@ -149,8 +149,7 @@ VANTREL_MODULE(PROBE_NAME, m) {
     m.def("release_kept", [] { std::vector<std::exception_ptr>().swap(kept); });
     // Throws from a library with its own static C++ runtime and unwinder.
     m.def("throw_from_static_runtime", [](const std::string &library, const std::string &message) {
-        void *handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        auto *thrower = handle ? reinterpret_cast<void (*)(const char *)>(dlsym(handle, "static_thrower_throw")) : nullptr;
+        auto *thrower = reinterpret_cast<void (*)(const char *)>(library_function(library, "static_thrower_throw"));
         if (!thrower) {
             throw std::runtime_error("static thrower not found");
         }
