@@ -8,8 +8,8 @@ from helpers import PROBES, WINDOWS, run_python
 
 
 # Files that run on Linux alone: the leak checks read /proc through the resource module; the
-# others load the Linux test probes (preloaded interposers, ELF files read and rewritten).
-collect_ignore = ["test_leaks.py", "test_line_lookup.py", "test_native_errors.py"] if WINDOWS else []
+# line lookup's checks are of ELF files, libdw and the dynamic loader.
+collect_ignore = ["test_leaks.py", "test_line_lookup.py"] if WINDOWS else []
 
 
 def pytest_configure(config):

@@ -76,6 +76,11 @@ def native_trace(error):
     return FRAME.findall(text[text.index("\n", len(HEADER)) :])
 
 
+def library(name):
+    """The file of the test probes' shared library `name`."""
+    return PROBES / (f"lib{name}.dll" if WINDOWS else f"lib{name}.so")
+
+
 def source_name(source):
     """A source file of this checkout as traces name it: on Windows, where the probes are built
     with the sdist's folder names, vantrel-<version>\\tests\\..."""

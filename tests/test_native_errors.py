@@ -8,7 +8,7 @@ import pytest
 import _foreign
 import _probe
 import _probe_nodebug
-from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, native_trace, throw_site, trigger
+from helpers import HEADER, PROBES, ROOT, SANITIZED, TRIGGERS, error_of, library, native_trace, throw_site, trigger
 
 def test_block_format_and_type():
     error = error_of(_probe.throw_runtime_error, "boom")
@@ -48,7 +48,7 @@ def test_every_frame_of_the_throwing_code_innermost_first():
 ])
 def test_bound_code_that_the_compiler_inlined_has_its_lines(name, source):
     trace = native_trace(error_of(trigger, name))
-    assert any(source in frame for frame in trace), trace
+    assert any(source in frame.replace("\\", "/") for frame in trace), trace
 
 
 def test_python_errors_pass_unchanged_and_leave_no_trace_behind():
@@ -72,6 +72,7 @@ def test_rethrow_keeps_the_first_throw_site(call):
     assert native_trace(error)[0] == throw_site("runtime_error")
 
 
+@pytest.mark.linux  # on Windows every DLL carries its own C++ runtime: the library's rethrow is the static one's case
 def test_rethrow_of_an_exception_caught_outside_our_module_is_traced_from_the_rethrow():
     # The natively caught throw before it leaves a record for an object of the same type,
     # likely at the same address: the rethrown exception must not inherit it.
@@ -81,6 +82,7 @@ def test_rethrow_of_an_exception_caught_outside_our_module_is_traced_from_the_re
     assert native_trace(error)[0] == throw_site("rethrow site", ROOT / "tests" / "probes" / "rethrower.cpp")
 
 
+@pytest.mark.linux  # on Windows every DLL carries its own C++ runtime: the library's rethrow is the static one's case
 def test_rethrow_exception_by_the_library_that_caught_it_is_traced_from_there():
     error = error_of(_probe.rethrow_exception_from_library, "theirs")
     assert str(error).startswith(HEADER + "theirs\n")
@@ -129,6 +131,7 @@ def test_kept_exception_rethrown_twice_is_traced_from_its_rethrow_the_second_tim
         _probe.release_kept()
 
 
+@pytest.mark.linux  # glibc's mallinfo2
 def test_kept_exceptions_hold_no_more_than_a_bounded_number_of_records(python):
     code = (
         "import ctypes, sys; sys.path.insert(0, sys.argv[1])\n"
@@ -144,6 +147,7 @@ def test_kept_exceptions_hold_no_more_than_a_bounded_number_of_records(python):
     assert int(python(code, str(PROBES)).stdout) < 400
 
 
+@pytest.mark.linux  # a preloaded __cxa_throw
 def test_a_forwarding_cxa_throw_never_shows_in_the_trace(python):
     code = (
         "import sys; sys.path.insert(0, sys.argv[1])\n"
@@ -155,6 +159,7 @@ def test_a_forwarding_cxa_throw_never_shows_in_the_trace(python):
     assert out.strip() == throw_site("runtime_error")
 
 
+@pytest.mark.linux  # a preloaded interposer of the C++ runtime
 @pytest.mark.skipif(SANITIZED, reason="the sanitizer's run preloads libstdc++ ahead of the interposer")
 def test_capture_stays_off_when_the_runtime_lays_exceptions_out_otherwise(python):
     code = (
@@ -215,10 +220,11 @@ def test_static_runtime_library_never_gets_another_exceptions_trace():
     # Its throw does not pass through the shared runtime's throw routine, so the walk cannot
     # tell where its own frames begin: it arrives without frame lines.
     _probe.throw_and_catch()
-    error = error_of(_probe.throw_from_static_runtime, str(PROBES / "libstatic_thrower.so"), "static")
+    error = error_of(_probe.throw_from_static_runtime, str(library("static_thrower")), "static")
     assert str(error) == HEADER + "static\n"
 
 
+@pytest.mark.linux  # walks counted through a preloaded _Unwind_Backtrace; test_windows.py counts Windows' steps
 def test_throws_that_no_frame_of_ours_catches_are_never_walked(python):
     code = (
         "import ctypes, sys; sys.path.insert(0, sys.argv[1])\n"
