@@ -36,6 +36,16 @@ def from_timestamp(stamp, zone):
             raise refused from None
 
 
+def rooted(text):
+    """Path text that starts at "/", as _Path writes it: on Windows, on the working directory's
+    drive."""
+    return os.path.splitdrive(os.getcwd())[0] + text if WINDOWS else text
+
+
+# The segments before a path's first name: the drive, on Windows.
+DRIVE_SEGMENTS = 1 if WINDOWS else 0
+
+
 def slashed(path):
     """The text of a native path as _Path writes it: on Windows its backslashes become "/"."""
     return os.fspath(path).replace(os.sep, "/")

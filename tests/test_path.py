@@ -8,12 +8,13 @@ import os
 import pathlib
 import pickle
 import subprocess
+import sys
 
 import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
-from helpers import ANY_TEXT, FAST, FsPath, Raising, raises_native, reading_raises, slashed
+from helpers import ANY_TEXT, DRIVE_SEGMENTS, FAST, FsPath, Raising, raises_native, reading_raises, rooted, slashed
 from vantrel.pc import Path, _Path
 
 
@@ -237,12 +238,13 @@ def test_text_without_a_byte_form_is_refused_as_os_fsencode_refuses_it(text, for
     assert str(info.value) == str(expected.value)
 
 
-@pytest.mark.linux  # POSIX roots: test_windows.py has the drives
+# On Windows the drive is segment 0: the others follow it.
 @pytest.mark.parametrize(
     "i, expected", [(0, "no"), (1, "such"), (3, "x.txt"), (-1, "x.txt"), (-4, "no")]
 )
 def test_segments(i, expected):
     p = _Path("/no/such/place/x.txt")
+    i += DRIVE_SEGMENTS if i >= 0 else 0
     assert p.seg(i) == p.seg(i=i) == _Path.seg(p, i=i) == expected
     assert p.seg() == "x.txt"
 
@@ -264,16 +266,15 @@ def test_segment_outside_is_index_error(path, i):
 # The package's Path class.
 
 
-@pytest.mark.linux  # POSIX roots
 def test_path_joins_and_creates(tmp_path):
     top = Path(tmp_path)
-    assert isinstance(top, _Path) and top.path == f"{tmp_path}/"
+    assert isinstance(top, _Path) and top.path == f"{slashed(tmp_path)}/"
     cache = top.child("/__pycache__/")  # a leading "/" stays below, as the locations need
-    assert type(cache) is Path and cache.path == f"{tmp_path}/__pycache__"
+    assert type(cache) is Path and cache.path == f"{slashed(tmp_path)}/__pycache__"
     cache.mkdir()
     cache.mkdir()
     assert (tmp_path / "__pycache__").is_dir()
-    assert Path(cache).path == f"{tmp_path}/__pycache__/"
+    assert Path(cache).path == f"{slashed(tmp_path)}/__pycache__/"
     top.child("a/b/c").mkdir()
     assert (tmp_path / "a" / "b" / "c").is_dir()
 
@@ -340,18 +341,18 @@ def test_path_source_errors_are_those_of_path(here):
         Path(Number())
 
 
-@pytest.mark.linux  # POSIX roots and `cat`
 def test_path_is_path_like(tmp_path):
     notes = tmp_path / "notes.txt"
     notes.write_text("hello")
     p = Path(notes)
-    assert isinstance(p, os.PathLike) and os.fspath(p) == p.path == str(notes)
+    assert isinstance(p, os.PathLike) and os.fspath(p) == p.path == slashed(notes)
     with open(p) as f:
         assert f.read() == "hello"
     assert os.stat(p).st_size == 5
     assert pathlib.Path(p) == notes
-    assert subprocess.run(["cat", p], capture_output=True, text=True, check=True).stdout == "hello"
-    assert os.fspath(Path(tmp_path)) == f"{tmp_path}/"
+    show = "import sys; print(open(sys.argv[1]).read(), end='')"
+    assert subprocess.run([sys.executable, "-c", show, p], capture_output=True, text=True, check=True).stdout == "hello"
+    assert os.fspath(Path(tmp_path)) == f"{slashed(tmp_path)}/"
 
 
 def test_path_equality_and_hash(tmp_path):
@@ -390,7 +391,6 @@ def test_path_is_immutable():
         p.extra = 1
 
 
-@pytest.mark.linux  # POSIX roots
 @pytest.mark.parametrize(
     "name, expected",
     [
@@ -400,13 +400,14 @@ def test_path_is_immutable():
         ("/__pycache__/", "/__pycache__"),
         (b"a", "/a/"),
         (pathlib.PurePosixPath("a/b"), "/a/b"),
-        (Path("/a"), "/a/"),  # an absolute path too stays below
+        # An absolute path too stays below (on Windows its drive would not).
+        pytest.param(Path("/a"), "/a/", marks=pytest.mark.linux),
     ],
 )
 def test_slash_is_child(tmp_path, name, expected):
     top = Path(tmp_path)
     (tmp_path / "a").mkdir()
-    assert (top / name).path == top.child(name).path == str(tmp_path) + expected
+    assert (top / name).path == top.child(name).path == slashed(tmp_path) + expected
 
 
 def test_slashes_chain(tmp_path):
@@ -422,20 +423,19 @@ def test_slash_refuses_what_names_no_path(name):
         Path("/").child(name)
 
 
-@pytest.mark.linux  # POSIX roots
 @pytest.mark.parametrize(
     "text, parent",
     [
         ("/", "/"),
-        ("/usr", "/"),
-        ("/usr/lib/", "/usr/"),
+        ("/no", "/"),
         ("/no/such/file.txt", "/no/such"),
-        ("/a\\b/c", "/a\\b"),  # a backslash is part of the name
+        pytest.param("/usr/lib/", "/usr/", marks=pytest.mark.linux),  # folders that Linux has
+        pytest.param("/a\\b/c", "/a\\b", marks=pytest.mark.linux),  # a backslash is part of the name
     ],
 )
 def test_parent(text, parent):
     p = Path(text).parent
-    assert type(p) is Path and p.path == parent
+    assert type(p) is Path and p.path == rooted(parent)
 
 
 def test_walking_up_the_parents_ends_at_the_root(tmp_path):
@@ -492,14 +492,13 @@ def test_pickle_keeps_type_and_text(tmp_path, protocol, make):
     assert type(back) is Path and back.path == p.path
 
 
-@pytest.mark.linux  # POSIX roots
 def test_unpickling_reads_the_file_system_again(tmp_path):
     (tmp_path / "folder").mkdir()
     data = pickle.dumps([Path(tmp_path / "folder"), Path(tmp_path / "later")])
     (tmp_path / "folder").rmdir()
     (tmp_path / "later").mkdir()
     # Rebuilt from its text, a path's trailing "/" says what is a directory now.
-    assert [p.path for p in pickle.loads(data)] == [f"{tmp_path}/folder", f"{tmp_path}/later/"]
+    assert [p.path for p in pickle.loads(data)] == [f"{slashed(tmp_path)}/folder", f"{slashed(tmp_path)}/later/"]
 
 
 @pytest.mark.linux  # a spawned worker does not start under Wine
