@@ -7,9 +7,8 @@ import pytest
 from helpers import PROBES, WINDOWS, run_python
 
 
-# Files that run on Linux alone: the leak checks read /proc through the resource module; the
-# line lookup's checks are of ELF files, libdw and the dynamic loader.
-collect_ignore = ["test_leaks.py", "test_line_lookup.py"] if WINDOWS else []
+# The leak checks read /proc through the resource module, which Windows lacks.
+collect_ignore = ["test_leaks.py"] if WINDOWS else []
 
 
 def pytest_configure(config):

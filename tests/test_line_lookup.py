@@ -1,5 +1,5 @@
-"""The line lookup as a real process meets it: libraries loaded at any time, small thread stacks,
-child programs, three modules sharing one lookup."""
+"""The line lookup as a real process meets it: libraries loaded and unloaded at any time, small
+thread stacks, module files replaced, deleted or stripped, three modules sharing one lookup."""
 
 import importlib
 import pathlib
@@ -14,12 +14,12 @@ from helpers import PROBES, SANITIZED, TRIGGERS
 # The folder of each module's own sources, which its trace must name.
 SOURCES = {"vantrel.pc._pc": "src/pc/", "vantrel.time._time": "src/time/", "vantrel.text.quelm": "src/text/"}
 
-FRAMES_OF_OWN_SOURCES = """
+FRAMES_OF_OWN_SOURCES = r"""
 def own_frames():
     try:
         exec(TRIGGER, {"m": module})
     except Exception as error:
-        return sum(SOURCE in line for line in str(error).splitlines())
+        return sum(SOURCE in line.replace("\\", "/") for line in str(error).splitlines())
 """
 
 # A page of the module's own file mapped right below the module, where libelf's private copy of
@@ -62,6 +62,7 @@ print(below == module.__file__, first, own_frames())
 """
 
 
+@pytest.mark.linux  # mappings placed through /proc/self/maps and mmap
 @pytest.mark.parametrize("name", TRIGGERS)
 def test_lines_kept_after_a_library_load_with_the_modules_file_mapped_right_below_it(python, name):
     other = next(n for n in TRIGGERS if n != name)
@@ -120,6 +121,7 @@ print(sorted(open_files() - before))
 """
 
 
+@pytest.mark.linux  # /proc/self/fd
 def test_errors_in_every_module_leave_no_file_open(python):
     # The probe's lines, and the interpreter's, are read from their files: through mappings alone.
     triggers = {**TRIGGERS, "_probe": "m.throw_runtime_error('x')"}
@@ -160,6 +162,7 @@ def package_copy(python, tmp_path):
     return tmp_path
 
 
+@pytest.mark.linux  # Windows refuses to replace or delete a loaded module's file
 @pytest.mark.parametrize("change", ["replaced", "deleted"])
 @pytest.mark.parametrize("name", TRIGGERS)
 def test_module_file_replaced_or_deleted_after_import_keeps_its_own_lines(python, package_copy, name, change):
@@ -168,6 +171,7 @@ def test_module_file_replaced_or_deleted_after_import_keeps_its_own_lines(python
     assert not [folder for folder in SOURCE_FOLDERS - {SOURCES[name]} if folder in trace]
 
 
+@pytest.mark.linux  # objcopy on ELF modules
 @pytest.mark.parametrize("name", TRIGGERS)
 def test_module_stripped_of_its_debug_information_names_its_own_frames(python, package_copy, name):
     for module in package_copy.rglob("*.so"):
@@ -191,6 +195,7 @@ except Exception as error:
 """
 
 
+@pytest.mark.linux  # Windows refuses to replace a loaded module's file
 def test_object_whose_file_was_replaced_leaves_no_line_of_the_new_file(python, tmp_path):
     for file in PROBES.glob("*.so"):
         shutil.copy(file, tmp_path)
@@ -222,12 +227,14 @@ print(error() == first, reads() - before, loaded)
 """
 
 
+@pytest.mark.linux  # libdw's reads counted by a preloaded interposer
 def test_unloading_an_unrelated_library_keeps_every_line_read(python):
     same, reads, still_mapped = python(UNLOAD_BETWEEN_ERRORS, str(PROBES), preload=PROBES / "libcount_line_reads.so").stdout.split()
     assert still_mapped == "0", "the library was not unloaded"
     assert (same, reads) == ("True", "0")
 
 
+@pytest.mark.linux  # a preloaded mmap
 @pytest.mark.parametrize("name", TRIGGERS)
 def test_first_error_when_private_writable_file_mappings_fail(python, name):
     code = FRAMES_OF_OWN_SOURCES.join(["import importlib, sys\nNAME, TRIGGER, SOURCE = sys.argv[1:4]\n"
@@ -256,6 +263,7 @@ def line_table_sites(table):
     return [struct.unpack_from("<I", table, sites + 8 * i)[0] for i in range(site_count)]
 
 
+@pytest.mark.linux  # the DWARF read by libdw from ELF modules
 @pytest.mark.parametrize("name", TRIGGERS)
 def test_line_table_gives_what_the_dwarf_gives_at_every_call(name):
     import _probe
