@@ -50,14 +50,16 @@ def test_normalisation_against_the_working_directory(here, given, expected):
     assert str(p) == repr(p) == p.path == _Path._parse(given)
 
 
-@pytest.mark.linux  # POSIX roots: test_windows.py has the drives
+# A leading pair begins a network path on Windows; folders that Linux has end with "/".
 @pytest.mark.parametrize(
     "given, expected",
-    [("/", "/"), ("//", "/"), ("//server/share", "/server/share"), ("/usr//lib/", "/usr/lib/"), ("///tmp", "/tmp/"),
-     (b"/tmp//", "/tmp/")],
+    [("/", "/"), ("/no//such/", "/no/such"), (b"/no//such", "/no/such"),
+     *[pytest.param(*case, marks=pytest.mark.linux) for case in [
+         ("//", "/"), ("//server/share", "/server/share"), ("/usr//lib/", "/usr/lib/"), ("///tmp", "/tmp/"),
+         (b"/tmp//", "/tmp/")]]],
 )
 def test_absolute_inputs(given, expected):
-    assert _Path(given).path == expected
+    assert _Path(given).path == rooted(expected)
 
 
 class WithPath:
@@ -249,18 +251,17 @@ def test_segments(i, expected):
     assert p.seg() == "x.txt"
 
 
-@pytest.mark.linux  # POSIX roots: test_windows.py has the drives
-def test_segments_of_a_directory_ignore_the_last_slash():
-    p = _Path("/usr/")
-    assert p.path == "/usr/"
-    assert p.seg(0) == p.seg() == p.seg(-1) == "usr"
+def test_segments_of_a_directory_ignore_the_last_slash(tmp_path):
+    p = _Path(tmp_path)
+    assert p.path == slashed(tmp_path) + "/"
+    assert p.seg() == p.seg(-1) == tmp_path.name
 
 
-@pytest.mark.linux  # POSIX roots: test_windows.py has the drives
-@pytest.mark.parametrize("path, i", [("/", 0), ("/", -1), ("/usr/", 1), ("/usr/", -2)])
+# Counted past the drive, on Windows the first segment.
+@pytest.mark.parametrize("path, i", [("/", 0), ("/", -1), ("/no/", 1), ("/no/", -2)])
 def test_segment_outside_is_index_error(path, i):
     with pytest.raises(IndexError):
-        _Path(path).seg(i)
+        _Path(path).seg(i + DRIVE_SEGMENTS if i >= 0 else i - DRIVE_SEGMENTS)
 
 
 # The package's Path class.
