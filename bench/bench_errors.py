@@ -61,12 +61,11 @@ TRANSLATED = """
     print(best)
 """
 
-COLD = """
+# One error in each of our modules: first_errors() times them, the first in a fresh process
+# reading the interpreter's lines too.
+FIRST_ERRORS = """
     import time
     import vantrel.pc._pc, vantrel.time._time, vantrel.text.quelm
-    def rss():
-        with open("/proc/self/statm") as f:
-            return int(f.read().split()[1]) * 4096
     def seconds(call):
         start = time.perf_counter()
         try:
@@ -78,13 +77,17 @@ COLD = """
     odd = type("Odd", (), {"path": 3})()
     stamp = vantrel.time._time.TimeStamp(0, "UTC")
     stream = vantrel.text.quelm.UnconsumingIO("abc")
+    def first_errors():
+        return [seconds(lambda: vantrel.pc._pc._Path(odd)), seconds(lambda: stamp == 10**400),
+                seconds(lambda: stream.read(-1))]
+"""
+
+COLD = FIRST_ERRORS + """
+    def rss():
+        with open("/proc/self/statm") as f:
+            return int(f.read().split()[1]) * 4096
     before = rss()
-    # One error in each module, in a fresh process: the first reads the interpreter's lines too.
-    firsts = [
-        seconds(lambda: vantrel.pc._pc._Path(odd)),
-        seconds(lambda: stamp == 10**400),
-        seconds(lambda: stream.read(-1)),
-    ]
+    firsts = first_errors()
     added = rss() - before
     print(*firsts, added, seconds(probe.throw_unknown))
 """

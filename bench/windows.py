@@ -13,27 +13,14 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 import statistics  # noqa: E402
 
-from bench_errors import TRANSLATED, alternate, caught_in_cpp, run  # noqa: E402
+from bench_errors import FIRST_ERRORS, TRANSLATED, alternate, caught_in_cpp, run  # noqa: E402
 from harness import record, report, seconds  # noqa: E402
 
 SETUP_OURS = "import vantrel.pc, vantrel.time, vantrel.text, _probe as probe"
 SETUP_STOCK = "import _foreign as probe"
 
-# One error in each of our modules, in a fresh interpreter.
-FIRSTS = """
-    import time
-    import vantrel.pc._pc, vantrel.time._time, vantrel.text.quelm
-    def seconds(call):
-        start = time.perf_counter()
-        try:
-            call()
-        except Exception:
-            pass
-        return time.perf_counter() - start
-    odd = type("Odd", (), {"path": 3})()
-    stamp = vantrel.time._time.TimeStamp(0, "UTC")
-    stream = vantrel.text.quelm.UnconsumingIO("abc")
-    print(seconds(lambda: vantrel.pc._pc._Path(odd)), seconds(lambda: stamp == 10**400), seconds(lambda: stream.read(-1)))
+FIRSTS = FIRST_ERRORS + """
+    print(*first_errors())
 """
 
 
