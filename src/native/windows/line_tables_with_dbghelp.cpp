@@ -111,6 +111,15 @@ bool load_module(HANDLE process, const LoadedObject &object) {
                             nullptr, 0) != 0;
 }
 
+// Whether the session found line numbers for the module: a PDB that the module names but
+// that is not there (the embeddable interpreter's) leaves its export symbols alone, and each
+// address would be asked in vain.
+bool has_line_numbers(HANDLE process, const LoadedObject &object) {
+    IMAGEHLP_MODULEW64 module{};
+    module.SizeOfStruct = sizeof module;
+    return SymGetModuleInfoW64(process, object.start, &module) && module.LineNumbers;
+}
+
 // Line 0 marks code that the compiler made and no source line holds.
 void add_line(const IMAGEHLP_LINEW64 &record, std::vector<FoundLine> &lines) {
     if (record.LineNumber != 0) {
@@ -170,6 +179,9 @@ bool read_source_lines(const LoadedObject &object, std::uintptr_t address, std::
     const HANDLE process = session();
     if (!process || !load_module(process, object)) {
         return false;
+    }
+    if (!has_line_numbers(process, object)) {
+        return true;
     }
     static const InlineCalls inline_calls;
     IMAGEHLP_LINEW64 record{};
