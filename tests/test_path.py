@@ -558,7 +558,7 @@ def check_path(p):
         p.seg(len(parts))
 
 
-@pytest.mark.linux  # the invariants of POSIX paths
+@pytest.mark.linux  # POSIX invariants: Windows drops trailing dots and spaces, refuses bytes not UTF-8
 @FAST
 @given(relative=RELATIVE)
 def test_every_form_of_one_path_normalises_alike(tree, relative):
@@ -569,7 +569,7 @@ def test_every_form_of_one_path_normalises_alike(tree, relative):
     assert _Path._parse(os.fsencode(relative)) == _Path(relative).path
 
 
-@pytest.mark.linux  # the invariants of POSIX paths
+@pytest.mark.linux  # POSIX invariants: Windows drops trailing dots and spaces, refuses bytes not UTF-8
 @FAST
 @given(source=st.one_of(ANY_TEXT, st.binary(max_size=30), ANY_TEXT.map(FsPath), st.binary(max_size=30).map(FsPath),
                         ANY_TEXT.map(pathlib.PurePosixPath), st.integers(), st.floats(), st.none()))
@@ -583,7 +583,7 @@ def test_any_input_is_a_normal_path_or_a_documented_error(source):
     assert _Path(p).path == p.path
 
 
-@pytest.mark.linux  # the invariants of POSIX paths
+@pytest.mark.linux  # POSIX invariants: Windows drops trailing dots and spaces, refuses bytes not UTF-8
 @FAST
 @given(relative=RELATIVE)
 def test_the_package_path_is_the_value_of_its_text(tree, relative):
