@@ -128,11 +128,14 @@ def test_errors_in_every_module_leave_no_file_open(python):
     assert python(OPEN_FILES, str(PROBES), *[x for item in triggers.items() for x in item]).stdout == "[]\n"
 
 
-# A copy of the installed package, whose module files a test may replace, delete or strip.
+# A copy of the installed package, whose module files a test may replace, delete or strip, with
+# the libraries that a repaired wheel installs beside it.
 COPY_PACKAGE = """
 import importlib, os, shutil, sys
 package = os.path.dirname(importlib.import_module("vantrel").__file__)
-shutil.copytree(package, os.path.join(sys.argv[1], "vantrel"))
+for folder in (package, package + ".libs"):
+    if os.path.isdir(folder):
+        shutil.copytree(folder, os.path.join(sys.argv[1], os.path.basename(folder)))
 """
 
 OWN_FRAMES_AFTER = """

@@ -9,6 +9,7 @@ set(vantrel_native_platform_sources
   src/native/windows/capture_with_seh_personality.cpp
   src/native/windows/large_stack_with_win32_thread.cpp
   src/native/windows/line_tables_with_dbghelp.cpp
+  src/native/windows/loaded_modules.cpp
   src/native/windows/process_wide_with_psapi.cpp
   src/native/windows/stack_walk_with_rtlvirtualunwind.cpp
 )

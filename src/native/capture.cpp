@@ -36,7 +36,7 @@ struct CxaEhGlobals {
 constexpr _Unwind_Exception_Class primary_cxx_exception = 0x474E5543432B2B00;    // "GNUCC++\0"
 constexpr _Unwind_Exception_Class dependent_cxx_exception = 0x474E5543432B2B01;  // "GNUCC++\x01"
 
-CxaException *header_of(void *object) { return static_cast<CxaException *>(object) - 1; }
+CxaException *header_of_thrown(void *object) { return static_cast<CxaException *>(object) - 1; }
 
 int reference_count(CxaException *primary) {
     return reinterpret_cast<CxaRefcountedException *>(reinterpret_cast<char *>(primary) -
@@ -102,7 +102,7 @@ bool capture_is_on() noexcept { return capture_on.load(std::memory_order_relaxed
 
 void capture(CxaException *raised, const RaiseContext *raise, std::uintptr_t here) noexcept {
     void *object = primary_object(raised);
-    CxaException *primary = header_of(object);
+    CxaException *primary = header_of_thrown(object);
     if (*primary->exceptionType == typeid(pybind11::error_already_set)) {
         return;
     }
@@ -128,7 +128,7 @@ void take_frames(const std::exception_ptr &exception, Frames &frames) noexcept {
         frames.clear();
         return;
     }
-    take_trace(tag_of(header_of(object)).load(std::memory_order_relaxed), frames);
+    take_trace(tag_of(header_of_thrown(object)).load(std::memory_order_relaxed), frames);
 }
 
 }  // namespace vantrel::native

@@ -1,6 +1,6 @@
 // libstdc++'s exceptions as the capture reads them, laid out alike on both platforms (the
 // Itanium C++ ABI's header in front of every thrown object, the unwinder's own record last),
-// and the part of the capture that each platform's personality wrapper calls.
+// and what each platform's personality wrapper asks of them.
 #pragma once
 
 #include <unwind.h>
@@ -31,7 +31,7 @@ struct CxaException {
 
 static_assert(offsetof(CxaException, unwindHeader) == 80, "the C++ runtime's exception header as libstdc++ lays it out on x86-64");
 
-inline CxaException *header_of(_Unwind_Exception *exception) { return reinterpret_cast<CxaException *>(exception + 1) - 1; }
+inline CxaException *header_of_unwinding(_Unwind_Exception *exception) { return reinterpret_cast<CxaException *>(exception + 1) - 1; }
 
 // Whether the exception is C++'s ("GNUCC++\0", or "GNUCC++\x01" for a dependent one).
 bool is_cxx(_Unwind_Exception_Class kind);
@@ -42,13 +42,5 @@ bool capture_is_on() noexcept;
 // Where the unwinder noted the frame of the handler it found for `exception`, as the platform's
 // wrapper gives `here` below: a frame further out has a higher address.
 std::uintptr_t handler_frame(const _Unwind_Exception &exception);
-
-// `raised`, a C++ exception, is about to be caught by a frame of this module at `here`, or on
-// its way there.  A fresh throw is recorded.  A rethrow keeps the record of its first throw
-// while this thread keeps it, and is recorded where it is rethrown otherwise (caught first
-// outside this module, on another thread, or long ago), unless it is only a translator's look
-// at the exception it handles.  A Python error carried through C++ is no native error: its
-// throw is never walked.
-void capture(CxaException *raised, const RaiseContext *raise, std::uintptr_t here) noexcept;
 
 }  // namespace vantrel::native

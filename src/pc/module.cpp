@@ -28,7 +28,7 @@ VANTREL_MODULE(_pc, m) {
         .def("__repr__", &NormalPath::path)
         .def_property_readonly("path", &NormalPath::path)
         .def_property_readonly("wpath", &NormalPath::wpath)
-        .def_property_readonly("_pure", &NormalPath::pure)
+        .def_property_readonly("_pure", &NormalPath::native)
         .def_property_readonly("ext", &NormalPath::ext)
         .def_property_readonly("size", &NormalPath::size)
         .def_property_readonly("name", &NormalPath::name)

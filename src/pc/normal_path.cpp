@@ -19,20 +19,20 @@ bool is_path_like(py::handle object) {
     return static_cast<bool>(optional_attr(reinterpret_cast<PyObject *>(Py_TYPE(object.ptr())), interned<"__fspath__">()));
 }
 
-std::string text_of(py::handle text) { return text.cast<PathText>().bytes; }
+std::string bytes_of(py::handle text) { return text.cast<PathText>().bytes; }
 
 std::string source_text(py::handle source) {
     if (py::object path = optional_attr(source, interned<"path">())) {
-        return text_of(path);
+        return bytes_of(path);
     }
     if (py::object as_posix = optional_attr(source, interned<"as_posix">())) {
-        return text_of(as_posix());
+        return bytes_of(as_posix());
     }
     if (PyUnicode_Check(source.ptr()) || PyBytes_Check(source.ptr()) || PyByteArray_Check(source.ptr())) {
-        return text_of(source);
+        return bytes_of(source);
     }
     if (is_path_like(source)) {
-        return text_of(checked(PyOS_FSPath(source.ptr())));
+        return bytes_of(checked(PyOS_FSPath(source.ptr())));
     }
     return fs_encode(py::str(source));
 }
@@ -64,7 +64,7 @@ PathText NormalPath::parse(py::handle source) {
     platform::forward_slashes(text);
     py::module_ os_path = import_module(interned<"os.path">());
     py::object absolute = call_method(os_path, interned<"abspath">(), fs_decode(collapse_slashes(text)));
-    text = text_of(absolute);
+    text = bytes_of(absolute);
     platform::forward_slashes(text);
     if (call_method(os_path, interned<"isdir">(), absolute).cast<Truth>() && (text.empty() || text.back() != '/')) {
         text.push_back('/');

@@ -31,7 +31,7 @@ public:
     // path with every "/" written as a backslash.
     PathText wpath() const;
     // The native path naming the same file as path (on Linux its very bytes), made afresh.
-    std::filesystem::path pure() const;
+    std::filesystem::path native() const;
 
     // Queries on what the path names, asked of the file system afresh on every call,
     // symbolic links followed.  A failed status query reads as "nothing there".

@@ -12,7 +12,7 @@ namespace vantrel::pc {
 
 // In the platform's own separators, which Windows' extended-length and device paths (\\?\,
 // \\.\) require throughout.
-fs::path NormalPath::pure() const { return platform::native_path(path_.bytes).make_preferred(); }
+fs::path NormalPath::native() const { return platform::native_path(path_.bytes).make_preferred(); }
 
 // The system calls would cut a path at its first NUL and answer for the text before it, a
 // different file; such a path names no file, so the file system is not asked at all.
@@ -20,7 +20,7 @@ fs::file_type NormalPath::kind() const {
     if (path_.bytes.find('\0') != std::string::npos) {
         return fs::file_type::not_found;
     }
-    return platform::file_kind(pure());
+    return platform::file_kind(native());
 }
 
 bool NormalPath::exists() const {
@@ -36,11 +36,11 @@ std::optional<std::uintmax_t> NormalPath::size() const {
     if (!is_file()) {
         return std::nullopt;
     }
-    const fs::path native = pure();
+    const fs::path file = native();
     std::error_code error;
-    const std::uintmax_t bytes = platform::file_size(native, error);
+    const std::uintmax_t bytes = platform::file_size(file, error);
     if (error) {
-        throw fs::filesystem_error("file_size", native, error);
+        throw fs::filesystem_error("file_size", file, error);
     }
     return bytes;
 }
@@ -49,13 +49,13 @@ std::optional<std::uintmax_t> NormalPath::size() const {
 PathText NormalPath::name() const {
     const fs::file_type k = kind();
     if (k == fs::file_type::regular) {
-        return platform::text_of(pure().stem());
+        return platform::text_of(native().stem());
     }
     if (marked_dir() || k == fs::file_type::directory) {
         // "/a/docs/" names docs through its parent path "/a/docs"; a directory that came
         // after the _Path has no "/" and is its own last component.
-        const fs::path native = pure();
-        return platform::text_of((marked_dir() ? native.parent_path() : native).filename());
+        const fs::path folder = native();
+        return platform::text_of((marked_dir() ? folder.parent_path() : folder).filename());
     }
     return {};
 }
@@ -63,7 +63,7 @@ PathText NormalPath::name() const {
 // Never the C library's tolower: under a Latin-1 locale it rewrites the bytes of UTF-8
 // characters.
 PathText NormalPath::ext() const {
-    std::string text = platform::text_of(platform::extension_of(pure().filename())).bytes;
+    std::string text = platform::text_of(platform::extension_of(native().filename())).bytes;
     if (!text.empty() && text.front() == '.') {
         text.erase(0, 1);
     }

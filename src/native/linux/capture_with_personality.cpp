@@ -9,6 +9,7 @@
 // installed and nothing of another library is touched.
 #include <unwind.h>
 
+#include "native/capture.h"
 #include "native/cxx_exception.h"
 
 namespace vantrel::native {
@@ -28,7 +29,7 @@ extern "C" _Unwind_Reason_Code __wrap___gxx_personality_v0(int version, _Unwind_
     using namespace vantrel::native;
     const _Unwind_Reason_Code found = __real___gxx_personality_v0(version, actions, exception_class, exception, context);
     if (found == _URC_HANDLER_FOUND && (actions & _UA_SEARCH_PHASE) && is_cxx(exception_class) && capture_is_on()) {
-        capture(header_of(exception), nullptr, _Unwind_GetCFA(context));
+        capture(header_of_unwinding(exception), nullptr, _Unwind_GetCFA(context));
     }
     return found;
 }

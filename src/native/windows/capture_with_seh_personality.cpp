@@ -9,6 +9,7 @@
 // context of the raise.  Nothing is installed and nothing of another library is touched.
 #include <unwind.h>
 
+#include "native/capture.h"
 #include "native/cxx_exception.h"
 #include "native/windows/raise_context.h"
 
@@ -37,7 +38,7 @@ extern "C" EXCEPTION_DISPOSITION __wrap___gxx_personality_seh0(PEXCEPTION_RECORD
         auto *exception = reinterpret_cast<_Unwind_Exception *>(record->ExceptionInformation[0]);
         if (is_cxx(exception->exception_class)) {
             const RaiseContext raise{context};
-            capture(header_of(exception), &raise, reinterpret_cast<std::uintptr_t>(frame));
+            capture(header_of_unwinding(exception), &raise, reinterpret_cast<std::uintptr_t>(frame));
         }
     }
     return __real___gxx_personality_seh0(record, frame, context, dispatch);
