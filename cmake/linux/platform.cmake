@@ -20,14 +20,16 @@ set(vantrel_native_platform_sources
 set(vantrel_native_platform_libraries PkgConfig::LIBDW ${CMAKE_DL_LIBS})
 set(vantrel_pc_platform_sources src/pc/linux/posix_paths.cpp)
 
-# The version script exports PyInit_<name> and the tagged entry points and line table.  -z nodelete: the
-# module is never unloaded, because pybind11's registry, shared by every pybind11 module in the
-# process, may hold functions of the module that created it (its default translator).
-# Both links of a module with a line table take the module's own name here, so that they lay
-# out alike.
+# The version script exports PyInit_<name> and what the modules of the build share
+# (CMakeLists.txt), nothing else.  -z nodelete: the module is never unloaded, because
+# pybind11's registry, shared by every pybind11 module in the process, may hold functions of
+# the module that created it (its default translator).  Both links of a module with a line
+# table take the module's own name here, so that they lay out alike.
 function(vantrel_link_module target name)
   set(map "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
-  file(CONFIGURE OUTPUT "${map}" CONTENT "{ global: PyInit_${name}; vantrel_*_${build_tag}; local: *; };\n")
+  list(JOIN vantrel_shared_functions "; " functions)
+  list(JOIN vantrel_shared_data "; " data)
+  file(CONFIGURE OUTPUT "${map}" CONTENT "{ global: PyInit_${name}; ${functions}; ${data}; local: *; };\n")
   # The module's own frames, and only those, reach the native error capture through their
   # personality routine.
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:-z,nodelete"

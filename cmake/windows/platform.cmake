@@ -16,18 +16,15 @@ set(vantrel_native_platform_sources
 set(vantrel_native_platform_libraries dbghelp psapi)
 set(vantrel_pc_platform_sources src/pc/windows/drive_paths.cpp)
 
-# The tagged entry points of native/process_wide.h, which the definition file exports by name.
-set(vantrel_process_wide_entry_points line_lookup)
-set(vantrel_process_wide_data line_table)
 
 # The definition file exports PyInit_<name>, the tagged entry points and, for a module with a
 # line table, its table; Python never unloads an extension module.  Both links of a module
 # with a line table take the module's own name here, so that they lay out alike.
 function(vantrel_link_module target name)
   set(definitions "${CMAKE_CURRENT_BINARY_DIR}/${name}.def")
-  list(TRANSFORM vantrel_process_wide_entry_points REPLACE "(.+)" "vantrel_\\1_${build_tag}" OUTPUT_VARIABLE shared)
+  set(shared ${vantrel_shared_functions})
   if(ARGN STREQUAL "LINE_TABLE")
-    list(TRANSFORM vantrel_process_wide_data REPLACE "(.+)" "vantrel_\\1_${build_tag} DATA" OUTPUT_VARIABLE data)
+    list(TRANSFORM vantrel_shared_data APPEND " DATA" OUTPUT_VARIABLE data)
     list(APPEND shared ${data})
   endif()
   list(JOIN shared "\n  " shared)

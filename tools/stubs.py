@@ -1,7 +1,7 @@
 """Type stubs of the extension modules: pybind11-stubgen's output plus the fixes below.
 
-    python .ci/stubs.py write   regenerate the committed stubs in src/vantrel/
-    python .ci/stubs.py check   regenerate into a temporary folder, fail on any difference
+    python tools/stubs.py write   regenerate the committed stubs in src/vantrel/
+    python tools/stubs.py check   regenerate into a temporary folder, fail on any difference
 
 Both run the generator on the installed modules, so build first.  Each fix replaces every
 occurrence of its text and must find at least one: when the generator or a signature changes,

@@ -1,7 +1,7 @@
 """Writes the Windows x64 wheel: the three modules from a CMake install folder,
 the Python package and its stubs from src/vantrel, and the metadata from pyproject.toml.
 
-    python .ci/windows-wheel.py <cmake install folder> <output folder>
+    python tools/windows_wheel.py <cmake install folder> <output folder>
 
 scikit-build-core builds for the interpreter that runs it, so the cross-built modules are packed
 here instead.  Entries are sorted and dated 1980, so one build gives one wheel.
@@ -12,8 +12,9 @@ import hashlib
 import pathlib
 import string
 import sys
-import tomllib
 import zipfile
+
+from pyproject import PYPROJECT
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TAG = "cp313-cp313-win_amd64"
@@ -56,7 +57,7 @@ def contents(installed, pyproject):
         files[f"{info}/licenses/{name}"] = (ROOT / name).read_bytes()
     files[f"{info}/METADATA"] = metadata(project, (ROOT / project["readme"]).read_text()).encode()
     files[f"{info}/WHEEL"] = (
-        f"Wheel-Version: 1.0\nGenerator: vantrel .ci/windows-wheel.py\nRoot-Is-Purelib: false\nTag: {TAG}\n"
+        f"Wheel-Version: 1.0\nGenerator: vantrel tools/windows_wheel.py\nRoot-Is-Purelib: false\nTag: {TAG}\n"
     ).encode()
     return info, files
 
@@ -70,7 +71,7 @@ def record(info, files):
 
 
 def main(installed, output):
-    pyproject = tomllib.loads((ROOT / "pyproject.toml").read_text())
+    pyproject = PYPROJECT
     project = pyproject["project"]
     info, files = contents(pathlib.Path(installed), pyproject)
     files[f"{info}/RECORD"] = record(info, files).encode()
