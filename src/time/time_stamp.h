@@ -1,9 +1,5 @@
 // TimeStamp: one moment (seconds since the Unix epoch) broken into calendar fields in a
-// named zone by Python's datetime and pytz.
-//
-// pytz reads only the 32-bit part of its zone files, so its offsets are wrong after 2037
-// (no daylight saving time) and before 1901 (local mean time). That is pytz's own fault and
-// is kept as it is.
+// named zone by Python's datetime and pytz (pytz's offsets after 2037: see the README).
 #pragma once
 
 #include <pybind11/pybind11.h>
