@@ -80,7 +80,6 @@ def import_failing(how):
 """
 
 
-@pytest.mark.linux
 def test_python_error_in_body_is_import_error_with_cause(python):
     code = FAILING_BODY + (
         "e = import_failing(fail_in_python)\n"
@@ -91,13 +90,11 @@ def test_python_error_in_body_is_import_error_with_cause(python):
     )
 
 
-@pytest.mark.linux
 def test_native_error_in_body_is_import_error_with_its_message(python):
     code = FAILING_BODY + "e = import_failing('native'); print(repr(e), e.__cause__)\n"
     assert python(code, str(PROBES)).stdout == "ImportError('probe body failed natively') None\n"
 
 
-@pytest.mark.linux
 def test_failed_body_is_retried_by_the_next_import(python):
     code = FAILING_BODY + (
         "first = import_failing(fail_in_python)\n"
