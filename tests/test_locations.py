@@ -58,7 +58,7 @@ def test_temp_is_the_interpreters_temporary_directory(tmp_path, monkeypatch):
     assert loc.temp.path == f"{slashed(tmp_path)}/"
 
 
-@pytest.mark.linux
+@pytest.mark.linux  # "E:/__temp__/" is relative on Linux alone
 def test_temp_ignores_a_drive_folder_in_the_working_directory(tmp_path, monkeypatch):
     # On Linux "E:/__temp__/" is relative: whoever creates it where a program runs must not get its files.
     monkeypatch.chdir(tmp_path)

@@ -123,7 +123,7 @@ def test_pure_is_a_pathlib_path(tmp_path):
     assert _Path("/no/such.file")._pure == pathlib.Path(os.path.abspath("/no/such.file"))
 
 
-@pytest.mark.linux
+@pytest.mark.linux  # a file removed between two queries by a preloaded stat
 def test_size_of_a_file_that_vanishes_is_the_file_size_error(python, tmp_path):
     target = tmp_path / "going.txt"
     target.write_text("hello")
