@@ -20,4 +20,23 @@ bool Frames::push(std::uintptr_t address) noexcept {
     return true;
 }
 
+bool FramesPastThrow::feed(std::uintptr_t function, std::uintptr_t address) noexcept {
+    if (where_ != past_throw) {
+        if (function != 0 && is_throw_routine(function)) {
+            where_ = in_throw;
+            return true;
+        }
+        if (where_ == below_throw) {
+            return true;
+        }
+        where_ = past_throw;
+    }
+    if (!frames_.push(address)) {
+        frames_.clear();
+        out_of_memory_ = true;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace vantrel::native

@@ -36,6 +36,28 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// The frames of a walk from the capture that it keeps: the walk passes the capture's own frames
+// and the unwinder's, then the C++ runtime's throw routine and whatever forwards to it; the
+// first frame after those threw.  Each platform's walk feeds it every frame, innermost first.
+class FramesPastThrow {
+public:
+    explicit FramesPastThrow(Frames &frames) : frames_(frames) {}
+
+    // A frame: the entry point of its function (0 where the walk knows none) and an address in
+    // its call instruction.  False, with `frames` emptied, when memory runs out: the walk stops.
+    bool feed(std::uintptr_t function, std::uintptr_t address) noexcept;
+    bool out_of_memory() const { return out_of_memory_; }
+
+private:
+    Frames &frames_;
+    enum { below_throw, in_throw, past_throw } where_ = below_throw;
+    bool out_of_memory_ = false;
+};
+
+// Whether `function` is the entry point of a throw routine (__cxa_throw, __cxa_rethrow,
+// std::rethrow_exception) as this module's throws reach it: the platform's to say.
+bool is_throw_routine(std::uintptr_t function) noexcept;
+
 // What the platform's capture knows of where the exception was raised, for a walk that cannot
 // start from the calling thread's own registers.  The Linux walk needs none: it is null there.
 struct RaiseContext;

@@ -38,31 +38,8 @@ Entries find_throw_entries() {
     return entries;
 }
 
-bool is_throw_routine(std::uintptr_t function) {
-    static const Entries entries = find_throw_entries();
-    return function != 0 && std::find(entries.begin(), entries.end(), function) != entries.end();
-}
-
-// The walk passes the capture's own frames and the unwinder's, then the throw routine and
-// everything that forwarded to it; the first frame after those threw.
-struct Walk {
-    Frames &frames;
-    enum { below_throw, in_throw, past_throw } where = below_throw;
-    bool out_of_memory = false;
-};
-
 _Unwind_Reason_Code visit(_Unwind_Context *context, void *data) {
-    auto &walk = *static_cast<Walk *>(data);
-    if (walk.where != Walk::past_throw) {
-        if (is_throw_routine(_Unwind_GetRegionStart(context))) {
-            walk.where = Walk::in_throw;
-            return _URC_NO_REASON;
-        }
-        if (walk.where == Walk::below_throw) {
-            return _URC_NO_REASON;
-        }
-        walk.where = Walk::past_throw;
-    }
+    auto &past_throw = *static_cast<FramesPastThrow *>(data);
     int before_instruction = 0;
     std::uintptr_t address = _Unwind_GetIPInfo(context, &before_instruction);
     if (address == 0) {
@@ -73,24 +50,21 @@ _Unwind_Reason_Code visit(_Unwind_Context *context, void *data) {
     if (!before_instruction) {
         address -= 1;
     }
-    if (!walk.frames.push(address)) {
-        walk.out_of_memory = true;
-        return _URC_END_OF_STACK;
-    }
-    return _URC_NO_REASON;
+    return past_throw.feed(_Unwind_GetRegionStart(context), address) ? _URC_NO_REASON : _URC_END_OF_STACK;
 }
 
 }  // namespace
 
+bool is_throw_routine(std::uintptr_t function) noexcept {
+    static const Entries entries = find_throw_entries();
+    return function != 0 && std::find(entries.begin(), entries.end(), function) != entries.end();
+}
+
 bool walk_stack_from_throw(Frames &frames, const RaiseContext *) noexcept {
     frames.clear();
-    Walk walk{frames};
-    _Unwind_Backtrace(&visit, &walk);
-    if (walk.out_of_memory) {
-        frames.clear();
-        return false;
-    }
-    return true;
+    FramesPastThrow past_throw(frames);
+    _Unwind_Backtrace(&visit, &past_throw);
+    return !past_throw.out_of_memory();
 }
 
 }  // namespace vantrel::native

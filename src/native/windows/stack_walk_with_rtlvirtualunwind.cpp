@@ -20,9 +20,11 @@ constexpr int most_frames = 1 << 16;
 
 std::uintptr_t address_of(auto *function) { return reinterpret_cast<std::uintptr_t>(function); }
 
+}  // namespace
+
 // This module carries its own C++ runtime (libstdc++ is linked in), so its throws go through
 // its own copies of the throw routines.
-bool is_throw_routine(std::uintptr_t function) {
+bool is_throw_routine(std::uintptr_t function) noexcept {
     static const std::uintptr_t routines[] = {
         address_of(&__cxxabiv1::__cxa_throw),
         address_of(&__cxxabiv1::__cxa_rethrow),
@@ -31,30 +33,19 @@ bool is_throw_routine(std::uintptr_t function) {
     return std::find(std::begin(routines), std::end(routines), function) != std::end(routines);
 }
 
-}  // namespace
-
-// The frames below the throw routine are the system's dispatcher and raise, and libgcc's; the
-// routine and whatever forwards to it follow; the first frame after those threw.  A return
-// address points after its call, hence the - 1.
+// The frames below the throw routine are the system's dispatcher and raise, and libgcc's.  A
+// return address points after its call, hence the - 1.
 bool walk_stack_from_throw(Frames &frames, const RaiseContext *raise) noexcept {
     frames.clear();
     if (!raise) {
         return true;
     }
     CONTEXT context = *raise->registers;
-    enum { below_throw, in_throw, past_throw } where = below_throw;
+    FramesPastThrow past_throw(frames);
     for (int depth = 0; depth < most_frames && context.Rip != 0; ++depth) {
         DWORD64 image_base = 0;
         PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &image_base, nullptr);
-        if (where != past_throw) {
-            if (function && is_throw_routine(image_base + function->BeginAddress)) {
-                where = in_throw;
-            } else if (where == in_throw) {
-                where = past_throw;
-            }
-        }
-        if (where == past_throw && !frames.push(context.Rip - 1)) {
-            frames.clear();
+        if (!past_throw.feed(function ? image_base + function->BeginAddress : 0, context.Rip - 1)) {
             return false;
         }
         if (!function) {
