@@ -32,8 +32,10 @@ public:
         std::lock_guard lock(mutex_);
         follow_loader_events();
         misses_.clear();
+        holders_.clear();
         for (std::uintptr_t address : frames) {
             KnownObject *known = object_at(address);
+            holders_.push_back(known);
             if (!known || known->found.contains(address) || known->unreadable.contains(address)) {
                 continue;
             }
@@ -46,8 +48,9 @@ public:
         if (!misses_.empty()) {
             run_on_large_stack([](void *lookup) { static_cast<LineLookup *>(lookup)->read_misses(); }, this);
         }
+        const KnownObject *const *holder = holders_.data();
         for (std::uintptr_t address : frames) {
-            if (KnownObject *known = object_at(address)) {
+            if (const KnownObject *known = *holder++) {
                 if (const auto found = known->found.find(address); found != known->found.end()) {
                     lines.insert(lines.end(), found->second.begin(), found->second.end());
                 }
@@ -128,6 +131,7 @@ private:
     std::vector<std::unique_ptr<KnownObject>> known_;
     std::unordered_set<std::string> files_;  // never shrinks: the lines handed out point into it
     std::vector<Miss> misses_;
+    std::vector<KnownObject *> holders_;  // the object of each frame of the lookup under way
 };
 
 }  // namespace
