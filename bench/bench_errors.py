@@ -2,7 +2,7 @@
 
 Each figure is timed in fresh interpreters, ours and a baseline, the rounds alternating between
 the two.  `_foreign` is the plain pybind11 probe; `_probe` (the test probe, for its throws) and
-`_bench_probe` (for its timing loops) are built from native/ like ours.
+`_bench_probe` (for its timing loops) are built from binding/ and errors/ like ours.
 """
 
 import os

@@ -1,8 +1,8 @@
 """The cost of native error reporting on Windows, under Wine (`make windows-bench`).
 
-Ours: all three modules imported and the probe built from native/ (tests/probes/windows_probe.cpp);
-baseline: the plain pybind11 probe, built by the same toolchain.  Each figure is timed in fresh
-interpreters, the rounds alternating between the two, medians compared.
+Ours: all three modules imported and the probe built from binding/ and errors/
+(tests/probes/probe.cpp); baseline: the plain pybind11 probe, built by the same toolchain.  Each
+figure is timed in fresh interpreters, the rounds alternating between the two, medians compared.
 """
 
 import pathlib

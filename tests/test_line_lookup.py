@@ -203,10 +203,10 @@ def test_object_whose_file_was_replaced_leaves_no_line_of_the_new_file(python, t
     for file in PROBES.glob("*.so"):
         shutil.copy(file, tmp_path)
     trace = python(PROBE_REPLACED, str(tmp_path), str(PROBES)).stdout
-    # The probe's frames, its pybind11 and native/ code included, have no line; the other probe,
-    # built from the same sources, has code at every one of their addresses.
+    # The probe's frames, its pybind11, binding/ and errors/ code included, have no line; the other
+    # probe, built from the same sources, has code at every one of their addresses.
     assert trace.count(" : ") > 0
-    assert not [name for name in ("probe.cpp", "pybind11", "src/native/") if name in trace], trace
+    assert not [name for name in ("probe.cpp", "pybind11", "src/binding/", "src/errors/") if name in trace], trace
 
 
 # The lines read from other objects' DWARF stay known when an unrelated library is unloaded.

@@ -39,7 +39,7 @@ def test_every_frame_of_the_throwing_code_innermost_first():
     trace = native_trace(error_of(_probe.recurse_then_throw, 6, "deep"))
     assert trace[7] != throw_site("recursion")
     assert trace[:7] == [throw_site("runtime_error"), throw_site("deepest")] + [throw_site("recursion")] * 5
-    assert not any("native/" in line for line in trace)
+    assert not any("errors/" in line for line in trace)
 
 
 @pytest.mark.parametrize(("name", "source"), [
@@ -267,7 +267,8 @@ def test_probe_without_line_information_leaves_no_line_of_its_own():
     text = str(error_of(_probe_nodebug.throw_runtime_error, "bare"))
     assert text.startswith(HEADER + "bare\n")
     assert "probe.cpp" not in text
-    # The instrumented link may keep the copy of pybind11's dispatcher from native/, which has lines.
+    # The instrumented link may keep the copy of pybind11's dispatcher from binding/ and errors/,
+    # which has lines.
     assert SANITIZED or "pybind11" not in text
 
 

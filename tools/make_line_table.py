@@ -1,4 +1,4 @@
-"""The line table of a module (src/native/line_table_format.h), made from its DWARF.
+"""The line table of a module (src/errors/line_table_format.h), made from its DWARF.
 
     make_line_table.py make <module> <table>
     make_line_table.py same-calls <module> <other module>

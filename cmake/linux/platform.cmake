@@ -10,14 +10,14 @@ if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   add_compile_options(-g1)
 endif()
 
-set(vantrel_native_platform_sources
-  src/native/linux/capture_with_personality.cpp
-  src/native/linux/large_stack_with_pthread.cpp
-  src/native/linux/line_tables_with_libdw.cpp
-  src/native/linux/process_wide_with_dlsym.cpp
-  src/native/linux/stack_walk_with_libgcc.cpp
+set(vantrel_errors_platform_sources
+  src/errors/linux/capture_with_personality.cpp
+  src/errors/linux/large_stack_with_pthread.cpp
+  src/errors/linux/line_tables_with_libdw.cpp
+  src/errors/linux/process_wide_with_dlsym.cpp
+  src/errors/linux/stack_walk_with_libgcc.cpp
 )
-set(vantrel_native_platform_libraries PkgConfig::LIBDW ${CMAKE_DL_LIBS})
+set(vantrel_errors_platform_libraries PkgConfig::LIBDW ${CMAKE_DL_LIBS})
 set(vantrel_pc_platform_sources src/pc/linux/posix_paths.cpp)
 
 # The version script exports PyInit_<name> and what the modules of the build share

@@ -5,15 +5,15 @@
 # the DWARF that lld keeps in each module (-g); the installed modules are stripped of it.
 add_link_options(-g)
 
-set(vantrel_native_platform_sources
-  src/native/windows/capture_with_seh_personality.cpp
-  src/native/windows/large_stack_with_win32_thread.cpp
-  src/native/windows/line_tables_with_dbghelp.cpp
-  src/native/windows/loaded_modules.cpp
-  src/native/windows/process_wide_with_psapi.cpp
-  src/native/windows/stack_walk_with_rtlvirtualunwind.cpp
+set(vantrel_errors_platform_sources
+  src/errors/windows/capture_with_seh_personality.cpp
+  src/errors/windows/large_stack_with_win32_thread.cpp
+  src/errors/windows/line_tables_with_dbghelp.cpp
+  src/errors/windows/loaded_modules.cpp
+  src/errors/windows/process_wide_with_psapi.cpp
+  src/errors/windows/stack_walk_with_rtlvirtualunwind.cpp
 )
-set(vantrel_native_platform_libraries dbghelp psapi)
+set(vantrel_errors_platform_libraries dbghelp psapi)
 set(vantrel_pc_platform_sources src/pc/windows/drive_paths.cpp)
 
 

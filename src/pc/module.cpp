@@ -2,8 +2,8 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
-#include "native/bound_class.h"
-#include "native/module.h"
+#include "binding/bound_class.h"
+#include "binding/module.h"
 #include "interop/numbers.h"
 #include "pc/locations.h"
 #include "pc/normal_path.h"

@@ -1,6 +1,6 @@
 // vantrel.text.quelm: streams whose reads do not consume.
-#include "native/bound_class.h"
-#include "native/module.h"
+#include "binding/bound_class.h"
+#include "binding/module.h"
 #include "text/unconsuming_io.h"
 
 namespace py = pybind11;

@@ -1,8 +1,8 @@
 // vantrel.time._time: stopwatches, time-outs and time stamps.
 #include <functional>
 
-#include "native/bound_class.h"
-#include "native/module.h"
+#include "binding/bound_class.h"
+#include "binding/module.h"
 #include "interop/interpreter.h"
 #include "interop/numbers.h"
 #include "time/stopwatch.h"

@@ -1,12 +1,12 @@
-// A benchmark-only module built from native/ like the package's own modules: timing loops that
-// run inside our capture.
+// A benchmark-only module built from binding/ and errors/ like the package's own modules:
+// timing loops that run inside our capture.
 #include <elfutils/libdwfl.h>
 #include <execinfo.h>
 #include <unistd.h>
 
 #include <chrono>
 
-#include "native/module.h"
+#include "binding/module.h"
 #include "throw_rounds.h"
 
 namespace {

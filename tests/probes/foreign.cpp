@@ -1,4 +1,4 @@
-// A plain pybind11 module, not built from native/: it stands for any other pybind11
+// A plain pybind11 module, not built from binding/ and errors/: it stands for any other pybind11
 // library in the process, whose exceptions must keep pybind11's own translation.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>

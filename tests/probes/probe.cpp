@@ -1,9 +1,10 @@
-// A test-only module built from native/ like the package's own modules: it throws in every
-// way the error reporting must handle.  Lines marked "throw site" are looked up by the tests.
-#include "native/line_lookup.h"
-#include "native/line_tables.h"
-#include "native/module.h"
-#include "native/thrown_object.h"
+// A test-only module built from binding/ and errors/ like the package's own modules: it throws
+// in every way the error reporting must handle.  Lines marked "throw site" are looked up by the
+// tests.
+#include "binding/module.h"
+#include "errors/line_lookup.h"
+#include "errors/line_tables.h"
+#include "errors/thrown_object.h"
 #include "library_function.h"
 #include "throw_rounds.h"
 
@@ -130,7 +131,7 @@ VANTREL_MODULE(PROBE_NAME, m) {
             swallowed = &error;
         }
         std::exception_ptr made = std::make_exception_ptr(std::runtime_error(message));
-        if (swallowed != vantrel::native::thrown_object(made)) {
+        if (swallowed != vantrel::errors::thrown_object(made)) {
             return false;
         }
         std::rethrow_exception(made);  // throw site: made rethrow
@@ -161,10 +162,10 @@ VANTREL_MODULE(PROBE_NAME, m) {
     m.def("looked_up_lines", [](const std::vector<std::uintptr_t> &addresses) {
         std::vector<Lines> all;
         for (std::uintptr_t address : addresses) {
-            vantrel::native::Frames frames;
-            std::vector<vantrel::native::SourceLine> lines;
+            vantrel::errors::Frames frames;
+            std::vector<vantrel::errors::SourceLine> lines;
             if (frames.push(address)) {
-                vantrel::native::look_up_source_lines(frames, lines);
+                vantrel::errors::look_up_source_lines(frames, lines);
             }
             Lines &found = all.emplace_back();
             for (const auto &line : lines) {
@@ -176,10 +177,10 @@ VANTREL_MODULE(PROBE_NAME, m) {
     m.def("dwarf_lines", [](const std::vector<std::uintptr_t> &addresses) {
         std::vector<Lines> all;
         for (std::uintptr_t address : addresses) {
-            std::vector<vantrel::native::FoundLine> lines;
-            if (auto object = vantrel::native::loaded_object_at(address)) {
+            std::vector<vantrel::errors::FoundLine> lines;
+            if (auto object = vantrel::errors::loaded_object_at(address)) {
                 object->line_table = nullptr;
-                vantrel::native::read_source_lines(*object, address, lines);
+                vantrel::errors::read_source_lines(*object, address, lines);
             }
             Lines &found = all.emplace_back();
             for (const auto &line : lines) {

@@ -1,0 +1,54 @@
+// The first loaded export on Linux: the loaded objects in the dynamic loader's order, each
+// asked through its own handle.
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+
+#include "errors/process_wide.h"
+
+namespace vantrel::errors {
+
+void *first_loaded_export(const char *name) noexcept {
+    try {
+        // Named first and asked after: dlopen must not run inside dl_iterate_phdr, which holds
+        // a lock of the loader.
+        struct Names {
+            std::vector<std::string> objects;
+            bool complete = true;
+        } names;
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *data) {
+                auto &names = *static_cast<Names *>(data);
+                try {
+                    if (*info->dlpi_name) {
+                        names.objects.emplace_back(info->dlpi_name);
+                    }
+                    return 0;
+                } catch (...) {  // nothing may unwind through the loader
+                    names.complete = false;
+                    return 1;
+                }
+            },
+            &names);
+        if (!names.complete) {
+            return nullptr;
+        }
+        for (const std::string &object : names.objects) {
+            void *handle = dlopen(object.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+            if (!handle) {
+                continue;
+            }
+            void *symbol = dlsym(handle, name);
+            dlclose(handle);
+            if (symbol) {
+                return symbol;
+            }
+        }
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+}  // namespace vantrel::errors
