@@ -42,6 +42,14 @@ def test_every_frame_of_the_throwing_code_innermost_first():
     assert not any("errors/" in line for line in trace)
 
 
+# Deeper than the room a thread's walks start with, then deeper than the room they grew to.
+@pytest.mark.parametrize("depth", [300, 1200])
+def test_a_stack_deeper_than_the_walk_had_room_for_keeps_every_frame(depth):
+    trace = native_trace(error_of(_probe.recurse_then_throw, depth, "deep"))
+    assert trace[:depth + 1] == [throw_site("runtime_error"), throw_site("deepest")] + [throw_site("recursion")] * (depth - 1)
+    assert trace[depth + 1] != throw_site("recursion")
+
+
 @pytest.mark.parametrize(("name", "source"), [
     ("vantrel.text.quelm", "src/text/unconsuming_io.cpp"),  # UnconsumingIO::read, inlined into pybind11's call
     ("vantrel.time._time", "src/time/time_stamp"),  # the comparison's operand conversion

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cstddef>
 
+#include "errors/capture_hook.h"
 #include "errors/cxx_exception.h"
+#include "errors/platform.h"
 #include "errors/thrown_object.h"
 #include "errors/trace_records.h"
 
@@ -32,11 +34,6 @@ struct CxaEhGlobals {
     CxaException *caughtExceptions;
     unsigned int uncaughtExceptions;
 };
-
-constexpr _Unwind_Exception_Class primary_cxx_exception = 0x474E5543432B2B00;    // "GNUCC++\0"
-constexpr _Unwind_Exception_Class dependent_cxx_exception = 0x474E5543432B2B01;  // "GNUCC++\x01"
-
-CxaException *header_of_thrown(void *object) { return static_cast<CxaException *>(object) - 1; }
 
 int reference_count(CxaException *primary) {
     return reinterpret_cast<CxaRefcountedException *>(reinterpret_cast<char *>(primary) -
@@ -94,13 +91,15 @@ bool runtime_matches_mirror() noexcept {
     }
 }
 
-}  // namespace
-
-bool is_cxx(_Unwind_Exception_Class kind) { return kind == primary_cxx_exception || kind == dependent_cxx_exception; }
-
 bool capture_is_on() noexcept { return capture_on.load(std::memory_order_relaxed); }
 
-void capture(CxaException *raised, const RaiseContext *raise, std::uintptr_t here) noexcept {
+}  // namespace
+
+void capture(_Unwind_Exception *exception, const RaiseContext *raise, std::uintptr_t here) noexcept {
+    if (!is_cxx(exception->exception_class) || !capture_is_on()) {
+        return;
+    }
+    CxaException *raised = header_of_unwinding(exception);
     void *object = primary_object(raised);
     CxaException *primary = header_of_thrown(object);
     if (*primary->exceptionType == typeid(pybind11::error_already_set)) {

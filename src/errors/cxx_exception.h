@@ -1,14 +1,11 @@
-// libstdc++'s exceptions as the capture reads them, laid out alike on both platforms (the
-// Itanium C++ ABI's header in front of every thrown object, the unwinder's own record last),
-// and what each platform's personality wrapper asks of them.
+// libstdc++'s exceptions as the capture reads them, laid out alike on both platforms: the
+// Itanium C++ ABI's header in front of every thrown object, the unwinder's own record last.
 #pragma once
 
 #include <unwind.h>
 
-#include <cstdint>
+#include <cstddef>
 #include <typeinfo>
-
-#include "errors/stack_walk.h"
 
 namespace vantrel::errors {
 
@@ -31,16 +28,13 @@ struct CxaException {
 
 static_assert(offsetof(CxaException, unwindHeader) == 80, "the C++ runtime's exception header as libstdc++ lays it out on x86-64");
 
+inline constexpr _Unwind_Exception_Class primary_cxx_exception = 0x474E5543432B2B00;    // "GNUCC++\0"
+inline constexpr _Unwind_Exception_Class dependent_cxx_exception = 0x474E5543432B2B01;  // "GNUCC++\x01"
+
+inline bool is_cxx(_Unwind_Exception_Class kind) { return kind == primary_cxx_exception || kind == dependent_cxx_exception; }
+
 inline CxaException *header_of_unwinding(_Unwind_Exception *exception) { return reinterpret_cast<CxaException *>(exception + 1) - 1; }
 
-// Whether the exception is C++'s ("GNUCC++\0", or "GNUCC++\x01" for a dependent one).
-bool is_cxx(_Unwind_Exception_Class kind);
-
-// Whether start_capture turned the capture on.
-bool capture_is_on() noexcept;
-
-// Where the unwinder noted the frame of the handler it found for `exception`, as the platform's
-// wrapper gives `here` below: a frame further out has a higher address.
-std::uintptr_t handler_frame(const _Unwind_Exception &exception);
+inline CxaException *header_of_thrown(void *object) { return static_cast<CxaException *>(object) - 1; }
 
 }  // namespace vantrel::errors

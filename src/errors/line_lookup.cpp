@@ -7,10 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "errors/large_stack.h"
 #include "errors/line_table.h"
-#include "errors/line_tables.h"
-#include "errors/process_wide.h"
+#include "errors/platform.h"
 
 namespace vantrel::errors {
 namespace {

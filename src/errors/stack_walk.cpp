@@ -1,8 +1,27 @@
 #include "errors/stack_walk.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vantrel::errors {
+namespace {
+
+// Room for every stack but a deep recursion's, so that a thread's first walk is its only one.
+constexpr std::size_t first_room = 128;
+
+bool grow(WalkSpace &space, std::size_t room) noexcept {
+    void *grown = std::realloc(space.frames, room * sizeof *space.frames);
+    if (!grown) {
+        return false;
+    }
+    space.frames = static_cast<WalkedFrame *>(grown);
+    space.room = room;
+    return true;
+}
+
+bool in_throw_routine(const WalkedFrame &frame) { return frame.function != 0 && is_throw_routine(frame.function); }
+
+}  // namespace
 
 Frames::~Frames() { std::free(addresses_); }
 
@@ -20,21 +39,31 @@ bool Frames::push(std::uintptr_t address) noexcept {
     return true;
 }
 
-bool FramesPastThrow::feed(std::uintptr_t function, std::uintptr_t address) noexcept {
-    if (where_ != past_throw) {
-        if (function != 0 && is_throw_routine(function)) {
-            where_ = in_throw;
-            return true;
-        }
-        if (where_ == below_throw) {
-            return true;
-        }
-        where_ = past_throw;
-    }
-    if (!frames_.push(address)) {
-        frames_.clear();
-        out_of_memory_ = true;
+void free_walk_space(WalkSpace &space) noexcept {
+    std::free(space.frames);
+    space = {};
+}
+
+bool walk_stack_from_throw(const RaiseContext *raise, WalkSpace &space, Frames &frames) noexcept {
+    frames.clear();
+    if (space.room == 0 && !grow(space, first_room)) {
         return false;
+    }
+    std::size_t count = 0;
+    while ((count = walk_stack(raise, space.frames, space.room)) > space.room) {
+        if (!grow(space, std::max(count, 2 * space.room))) {
+            return false;
+        }
+    }
+    // The frames below the throw routine are the walk's, the capture's and the unwinder's.
+    const WalkedFrame *walked = space.frames;
+    const WalkedFrame *end = walked + count;
+    const WalkedFrame *in_throw = std::find_if(walked, end, in_throw_routine);
+    for (const WalkedFrame *frame = std::find_if_not(in_throw, end, in_throw_routine); frame != end; ++frame) {
+        if (!frames.push(frame->address)) {
+            frames.clear();
+            return false;
+        }
     }
     return true;
 }

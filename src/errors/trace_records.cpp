@@ -17,6 +17,7 @@ struct Record {
 // that throws and catches in this module) still reads it safely and finds it closed.
 struct Ring {
     Record *records = nullptr;
+    WalkSpace walk;
     std::uint64_t made = 0;
     bool closed = false;
 };
@@ -43,7 +44,8 @@ void close_ring() noexcept {
         }
         std::free(ring.records);
     }
-    ring = {nullptr, 0, true};
+    free_walk_space(ring.walk);
+    ring = {nullptr, {}, 0, true};
 }
 
 // Frees the ring when the thread ends.  Made on the thread's first record.
@@ -74,7 +76,7 @@ TraceTag record_trace(const RaiseContext *raise) noexcept {
     const std::size_t slot = ring.made++ % kept_records;
     Record &record = ring.records[slot];
     record.tag = 0;
-    if (!walk_stack_from_throw(record.frames, raise)) {
+    if (!walk_stack_from_throw(raise, ring.walk, record.frames)) {
         return 0;
     }
     record.tag = (tags_made.fetch_add(1, std::memory_order_relaxed) + 1) << slot_bits | slot;

@@ -3,7 +3,7 @@
 // tests.
 #include "binding/module.h"
 #include "errors/line_lookup.h"
-#include "errors/line_tables.h"
+#include "errors/platform.h"
 #include "errors/thrown_object.h"
 #include "library_function.h"
 #include "throw_rounds.h"

@@ -9,13 +9,13 @@
 // installed and nothing of another library is touched.
 #include <unwind.h>
 
-#include "errors/capture.h"
-#include "errors/cxx_exception.h"
+#include "errors/capture_hook.h"
+#include "errors/platform.h"
 
 namespace vantrel::errors {
 
 // libgcc notes the canonical frame address of the handler's frame.
-std::uintptr_t handler_frame(const _Unwind_Exception &exception) { return exception.private_2; }
+std::uintptr_t handler_frame(const _Unwind_Exception &exception) noexcept { return exception.private_2; }
 
 }  // namespace vantrel::errors
 
@@ -26,10 +26,9 @@ extern "C" _Unwind_Reason_Code __real___gxx_personality_v0(int, _Unwind_Action, 
 extern "C" _Unwind_Reason_Code __wrap___gxx_personality_v0(int version, _Unwind_Action actions,
                                                            _Unwind_Exception_Class exception_class,
                                                            _Unwind_Exception *exception, _Unwind_Context *context) {
-    using namespace vantrel::errors;
     const _Unwind_Reason_Code found = __real___gxx_personality_v0(version, actions, exception_class, exception, context);
-    if (found == _URC_HANDLER_FOUND && (actions & _UA_SEARCH_PHASE) && is_cxx(exception_class) && capture_is_on()) {
-        capture(header_of_unwinding(exception), nullptr, _Unwind_GetCFA(context));
+    if (found == _URC_HANDLER_FOUND && (actions & _UA_SEARCH_PHASE)) {
+        vantrel::errors::capture(exception, nullptr, _Unwind_GetCFA(context));
     }
     return found;
 }

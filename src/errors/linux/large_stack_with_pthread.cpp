@@ -3,7 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include "errors/large_stack.h"
+#include "errors/platform.h"
 
 namespace vantrel::errors {
 

@@ -20,8 +20,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "errors/line_tables.h"
-#include "errors/process_wide.h"
+#include "errors/platform.h"
 
 namespace vantrel::errors {
 namespace {

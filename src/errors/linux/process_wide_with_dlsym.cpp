@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/process_wide.h"
+#include "errors/platform.h"
 
 namespace vantrel::errors {
 

@@ -1,6 +1,6 @@
 // The stack walk on Linux: libgcc's unwinder, which reads the frames' call-frame
 // information, so it needs no frame pointers.
-#include "errors/stack_walk.h"
+#include "errors/platform.h"
 
 #include <dlfcn.h>
 #include <unwind.h>
@@ -38,8 +38,14 @@ Entries find_throw_entries() {
     return entries;
 }
 
+struct Walk {
+    WalkedFrame *frames;
+    std::size_t room;
+    std::size_t count = 0;
+};
+
 _Unwind_Reason_Code visit(_Unwind_Context *context, void *data) {
-    auto &past_throw = *static_cast<FramesPastThrow *>(data);
+    auto &walk = *static_cast<Walk *>(data);
     int before_instruction = 0;
     std::uintptr_t address = _Unwind_GetIPInfo(context, &before_instruction);
     if (address == 0) {
@@ -50,7 +56,11 @@ _Unwind_Reason_Code visit(_Unwind_Context *context, void *data) {
     if (!before_instruction) {
         address -= 1;
     }
-    return past_throw.feed(_Unwind_GetRegionStart(context), address) ? _URC_NO_REASON : _URC_END_OF_STACK;
+    if (walk.count < walk.room) {
+        walk.frames[walk.count] = {_Unwind_GetRegionStart(context), address};
+    }
+    ++walk.count;
+    return _URC_NO_REASON;
 }
 
 }  // namespace
@@ -60,11 +70,10 @@ bool is_throw_routine(std::uintptr_t function) noexcept {
     return function != 0 && std::find(entries.begin(), entries.end(), function) != entries.end();
 }
 
-bool walk_stack_from_throw(Frames &frames, const RaiseContext *) noexcept {
-    frames.clear();
-    FramesPastThrow past_throw(frames);
-    _Unwind_Backtrace(&visit, &past_throw);
-    return !past_throw.out_of_memory();
+std::size_t walk_stack(const RaiseContext *, WalkedFrame *frames, std::size_t room) noexcept {
+    Walk walk{frames, room};
+    _Unwind_Backtrace(&visit, &walk);
+    return walk.count;
 }
 
 }  // namespace vantrel::errors

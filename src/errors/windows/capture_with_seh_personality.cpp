@@ -9,14 +9,14 @@
 // context of the raise.  Nothing is installed and nothing of another library is touched.
 #include <unwind.h>
 
-#include "errors/capture.h"
-#include "errors/cxx_exception.h"
+#include "errors/capture_hook.h"
+#include "errors/platform.h"
 #include "errors/windows/raise_context.h"
 
 namespace vantrel::errors {
 
 // libgcc notes the establisher frame of the handler's frame, as the dispatcher gives it.
-std::uintptr_t handler_frame(const _Unwind_Exception &exception) { return exception.private_[1]; }
+std::uintptr_t handler_frame(const _Unwind_Exception &exception) noexcept { return exception.private_[1]; }
 
 }  // namespace vantrel::errors
 
@@ -32,14 +32,11 @@ extern "C" EXCEPTION_DISPOSITION __real___gxx_personality_seh0(PEXCEPTION_RECORD
 // Nothing with a destructor lives across the call of the real routine, which may not return.
 extern "C" EXCEPTION_DISPOSITION __wrap___gxx_personality_seh0(PEXCEPTION_RECORD record, void *frame, PCONTEXT context,
                                                               PDISPATCHER_CONTEXT dispatch) {
-    using namespace vantrel::errors;
     if (record->ExceptionCode == gcc_throw && record->NumberParameters >= 1 &&
-        !(record->ExceptionFlags & EXCEPTION_UNWINDING) && capture_is_on()) {
-        auto *exception = reinterpret_cast<_Unwind_Exception *>(record->ExceptionInformation[0]);
-        if (is_cxx(exception->exception_class)) {
-            const RaiseContext raise{context};
-            capture(header_of_unwinding(exception), &raise, reinterpret_cast<std::uintptr_t>(frame));
-        }
+        !(record->ExceptionFlags & EXCEPTION_UNWINDING)) {
+        const vantrel::errors::RaiseContext raise{context};
+        vantrel::errors::capture(reinterpret_cast<_Unwind_Exception *>(record->ExceptionInformation[0]), &raise,
+                                 reinterpret_cast<std::uintptr_t>(frame));
     }
     return __real___gxx_personality_seh0(record, frame, context, dispatch);
 }

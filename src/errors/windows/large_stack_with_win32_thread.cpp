@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "errors/large_stack.h"
+#include "errors/platform.h"
 
 namespace vantrel::errors {
 

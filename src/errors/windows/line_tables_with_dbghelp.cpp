@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/line_tables.h"
-#include "errors/process_wide.h"
+#include "errors/platform.h"
 #include "errors/windows/loaded_modules.h"
 
 namespace vantrel::errors {

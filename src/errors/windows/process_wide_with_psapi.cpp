@@ -2,7 +2,7 @@
 // for the name.
 #include <windows.h>
 
-#include "errors/process_wide.h"
+#include "errors/platform.h"
 #include "errors/windows/loaded_modules.h"
 
 namespace vantrel::errors {

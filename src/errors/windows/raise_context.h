@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "errors/stack_walk.h"
+#include "errors/platform.h"
 
 namespace vantrel::errors {
 

@@ -1,8 +1,8 @@
 // The stack walk on Windows: the system's unwinder over each module's unwind tables
-// (RtlLookupFunctionEntry, RtlVirtualUnwind) on a copy of the raise context, keeping the
-// program counters alone.  Under Wine it costs microseconds where StackWalk64, reading the
+// (RtlLookupFunctionEntry, RtlVirtualUnwind) on a copy of the raise context, keeping each
+// frame's program counter and its function's entry point.  Under Wine it costs microseconds where StackWalk64, reading the
 // stack through the debug-help library, costs milliseconds.
-#include "errors/stack_walk.h"
+#include "errors/platform.h"
 
 #include <cxxabi.h>
 
@@ -16,7 +16,7 @@ namespace vantrel::errors {
 namespace {
 
 // Deeper than any real stack: a corrupt one cannot keep the walk going.
-constexpr int most_frames = 1 << 16;
+constexpr std::size_t most_frames = std::size_t{1} << 16;
 
 std::uintptr_t address_of(auto *function) { return reinterpret_cast<std::uintptr_t>(function); }
 
@@ -33,20 +33,19 @@ bool is_throw_routine(std::uintptr_t function) noexcept {
     return std::find(std::begin(routines), std::end(routines), function) != std::end(routines);
 }
 
-// The frames below the throw routine are the system's dispatcher and raise, and libgcc's.  A
-// return address points after its call, hence the - 1.
-bool walk_stack_from_throw(Frames &frames, const RaiseContext *raise) noexcept {
-    frames.clear();
+// The walk starts in the system's raise, below libgcc's frames and the throw routine.  A return
+// address points after its call, hence the - 1.
+std::size_t walk_stack(const RaiseContext *raise, WalkedFrame *frames, std::size_t room) noexcept {
     if (!raise) {
-        return true;
+        return 0;
     }
     CONTEXT context = *raise->registers;
-    FramesPastThrow past_throw(frames);
-    for (int depth = 0; depth < most_frames && context.Rip != 0; ++depth) {
+    std::size_t depth = 0;
+    for (; depth < most_frames && context.Rip != 0; ++depth) {
         DWORD64 image_base = 0;
         PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &image_base, nullptr);
-        if (!past_throw.feed(function ? image_base + function->BeginAddress : 0, context.Rip - 1)) {
-            return false;
+        if (depth < room) {
+            frames[depth] = {function ? image_base + function->BeginAddress : 0, context.Rip - 1};
         }
         if (!function) {
             // A leaf function: its return address is on top of the stack.
@@ -59,7 +58,7 @@ bool walk_stack_from_throw(Frames &frames, const RaiseContext *raise) noexcept {
         RtlVirtualUnwind(UNW_FLAG_NHANDLER, image_base, context.Rip, function, &context, &handler_data,
                          &establisher_frame, nullptr);
     }
-    return true;
+    return depth;
 }
 
 }  // namespace vantrel::errors
