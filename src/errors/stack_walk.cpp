@@ -9,7 +9,25 @@ namespace {
 // Room for every stack but a deep recursion's, so that a thread's first walk is its only one.
 constexpr std::size_t first_room = 128;
 
-bool grow(WalkSpace &space, std::size_t room) noexcept {
+bool in_throw_routine(const WalkedFrame &frame) { return frame.function != 0 && is_throw_routine(frame.function); }
+
+}  // namespace
+
+Frames::~Frames() { std::free(addresses_); }
+
+bool Frames::grow() noexcept {
+    const std::size_t capacity = capacity_ ? 2 * capacity_ : 64;
+    void *grown = std::realloc(addresses_, capacity * sizeof *addresses_);
+    if (!grown) {
+        return false;
+    }
+    addresses_ = static_cast<std::uintptr_t *>(grown);
+    capacity_ = capacity;
+    return true;
+}
+
+bool make_room(WalkSpace &space, std::size_t count) noexcept {
+    const std::size_t room = std::max({count, 2 * space.room, first_room});
     void *grown = std::realloc(space.frames, room * sizeof *space.frames);
     if (!grown) {
         return false;
@@ -19,44 +37,14 @@ bool grow(WalkSpace &space, std::size_t room) noexcept {
     return true;
 }
 
-bool in_throw_routine(const WalkedFrame &frame) { return frame.function != 0 && is_throw_routine(frame.function); }
-
-}  // namespace
-
-Frames::~Frames() { std::free(addresses_); }
-
-bool Frames::push(std::uintptr_t address) noexcept {
-    if (count_ == capacity_) {
-        const std::size_t capacity = capacity_ ? 2 * capacity_ : 64;
-        void *grown = std::realloc(addresses_, capacity * sizeof *addresses_);
-        if (!grown) {
-            return false;
-        }
-        addresses_ = static_cast<std::uintptr_t *>(grown);
-        capacity_ = capacity;
-    }
-    addresses_[count_++] = address;
-    return true;
-}
-
 void free_walk_space(WalkSpace &space) noexcept {
     std::free(space.frames);
     space = {};
 }
 
-bool walk_stack_from_throw(const RaiseContext *raise, WalkSpace &space, Frames &frames) noexcept {
+// The frames below the throw routine are the walk's, the capture's and the unwinder's.
+bool keep_frames_past_throw(const WalkedFrame *walked, std::size_t count, Frames &frames) noexcept {
     frames.clear();
-    if (space.room == 0 && !grow(space, first_room)) {
-        return false;
-    }
-    std::size_t count = 0;
-    while ((count = walk_stack(raise, space.frames, space.room)) > space.room) {
-        if (!grow(space, std::max(count, 2 * space.room))) {
-            return false;
-        }
-    }
-    // The frames below the throw routine are the walk's, the capture's and the unwinder's.
-    const WalkedFrame *walked = space.frames;
     const WalkedFrame *end = walked + count;
     const WalkedFrame *in_throw = std::find_if(walked, end, in_throw_routine);
     for (const WalkedFrame *frame = std::find_if_not(in_throw, end, in_throw_routine); frame != end; ++frame) {
