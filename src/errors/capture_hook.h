@@ -1,6 +1,7 @@
 // The platform's one way into the error reporting: what its personality wrapper calls.  The
 // wrapper is the personality routine of this module's own frames, and of those alone, so a throw
-// that no frame of this module catches never comes here and the rest of the process pays nothing.
+// that never reaches a frame of this module never comes here: the rest of the process pays
+// nothing.
 #pragma once
 
 #include <unwind.h>
