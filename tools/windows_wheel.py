@@ -37,9 +37,9 @@ def metadata(project, readme):
     return "\n".join(lines) + "\n\n" + readme
 
 
-def contents(installed, pyproject):
+def contents(installed):
     """Each file of the wheel, by its name in the wheel."""
-    project = pyproject["project"]
+    project = PYPROJECT["project"]
     package = ROOT / "src" / "vantrel"
     files = {
         f"vantrel/{path.relative_to(package).as_posix()}": path.read_bytes()
@@ -47,7 +47,7 @@ def contents(installed, pyproject):
         if path.is_file() and "__pycache__" not in path.parts
     }
     # What scikit-build-core writes into the package at build time.
-    for generated in pyproject["tool"]["scikit-build"].get("generate", []):
+    for generated in PYPROJECT["tool"]["scikit-build"].get("generate", []):
         files[generated["path"]] = string.Template(generated["template"]).substitute(project).encode()
     modules = [path for path in installed.rglob("*") if path.suffix == ".pyd"]
     assert len(modules) == 3, f"expected three modules in {installed}: {modules}"
@@ -71,9 +71,8 @@ def record(info, files):
 
 
 def main(installed, output):
-    pyproject = PYPROJECT
-    project = pyproject["project"]
-    info, files = contents(pathlib.Path(installed), pyproject)
+    project = PYPROJECT["project"]
+    info, files = contents(pathlib.Path(installed))
     files[f"{info}/RECORD"] = record(info, files).encode()
     wheel = pathlib.Path(output) / f"{project['name']}-{project['version']}-{TAG}.whl"
     wheel.parent.mkdir(parents=True, exist_ok=True)

@@ -16,7 +16,6 @@ set(vantrel_errors_platform_sources
 set(vantrel_errors_platform_libraries dbghelp psapi)
 set(vantrel_pc_platform_sources src/pc/windows/drive_paths.cpp)
 
-
 # The definition file exports PyInit_<name>, the tagged entry points and, for a module with a
 # line table, its table; Python never unloads an extension module.  Both links of a module
 # with a line table take the module's own name here, so that they lay out alike.

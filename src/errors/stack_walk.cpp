@@ -46,8 +46,11 @@ void free_walk_space(WalkSpace &space) noexcept {
 bool keep_frames_past_throw(const WalkedFrame *walked, std::size_t count, Frames &frames) noexcept {
     frames.clear();
     const WalkedFrame *end = walked + count;
-    const WalkedFrame *in_throw = std::find_if(walked, end, in_throw_routine);
-    for (const WalkedFrame *frame = std::find_if_not(in_throw, end, in_throw_routine); frame != end; ++frame) {
+    const WalkedFrame *frame = std::find_if(walked, end, in_throw_routine);
+    if (frame != end) {
+        frame = std::find_if_not(frame + 1, end, in_throw_routine);
+    }
+    for (; frame != end; ++frame) {
         if (!frames.push(frame->address)) {
             frames.clear();
             return false;

@@ -3,7 +3,6 @@
 // elfutils' libdw.  A file is read only while it is still the object that was loaded (the
 // same GNU build id), never from the network, and through a read-only mapping of ours: no
 // descriptor stays open, and the pages read can be let go.
-#include <dlfcn.h>
 #include <dwarf.h>
 #include <elfutils/libdwelf.h>
 #include <elfutils/libdwfl.h>
@@ -20,6 +19,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "errors/linux/loaded_export.h"
 #include "errors/platform.h"
 
 namespace vantrel::errors {
@@ -112,16 +112,11 @@ std::vector<Placement> placements(Wanted wanted) {
     return std::move(walk.found);
 }
 
-// The table that the object exports under this build's name, if it is a module of this build.
-// Asked through the object's own handle (dlopen must not run inside dl_iterate_phdr), and
+// The table that the object exports under this build's name, if it is a module of this build:
 // taken only if it lies in the object itself, not in one the object depends on.
 const std::byte *line_table_of(const Placement &placement) {
-    void *handle = dlopen(placement.file.empty() ? nullptr : placement.file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (!handle) {
-        return nullptr;
-    }
-    const auto *table = static_cast<const std::byte *>(dlsym(handle, VANTREL_PROCESS_WIDE_NAME("line_table")));
-    dlclose(handle);
+    const auto *table = static_cast<const std::byte *>(
+        loaded_export(placement.file.c_str(), VANTREL_PROCESS_WIDE_NAME("line_table")));
     const auto address = reinterpret_cast<std::uintptr_t>(table);
     return address >= placement.object.start && address < placement.object.end ? table : nullptr;
 }

@@ -1,14 +1,25 @@
-// The first loaded export on Linux: the loaded objects in the dynamic loader's order, each
-// asked through its own handle.
+// The exports of loaded objects on Linux, each object asked through its own handle; the first
+// loaded export is the first in the dynamic loader's order.
 #include <dlfcn.h>
 #include <link.h>
 
 #include <string>
 #include <vector>
 
+#include "errors/linux/loaded_export.h"
 #include "errors/platform.h"
 
 namespace vantrel::errors {
+
+void *loaded_export(const char *file, const char *name) noexcept {
+    void *handle = dlopen(*file ? file : nullptr, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) {
+        return nullptr;
+    }
+    void *symbol = dlsym(handle, name);
+    dlclose(handle);
+    return symbol;
+}
 
 void *first_loaded_export(const char *name) noexcept {
     try {
@@ -36,13 +47,7 @@ void *first_loaded_export(const char *name) noexcept {
             return nullptr;
         }
         for (const std::string &object : names.objects) {
-            void *handle = dlopen(object.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-            if (!handle) {
-                continue;
-            }
-            void *symbol = dlsym(handle, name);
-            dlclose(handle);
-            if (symbol) {
+            if (void *symbol = loaded_export(object.c_str(), name)) {
                 return symbol;
             }
         }

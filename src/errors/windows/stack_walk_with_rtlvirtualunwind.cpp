@@ -1,7 +1,7 @@
 // The stack walk on Windows: the system's unwinder over each module's unwind tables
 // (RtlLookupFunctionEntry, RtlVirtualUnwind) on a copy of the raise context, keeping each
-// frame's program counter and its function's entry point.  Under Wine it costs microseconds where StackWalk64, reading the
-// stack through the debug-help library, costs milliseconds.
+// frame's program counter and its function's entry point.  Under Wine it costs microseconds
+// where StackWalk64, reading the stack through the debug-help library, costs milliseconds.
 #include "errors/platform.h"
 
 #include <cxxabi.h>

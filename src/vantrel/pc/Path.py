@@ -139,8 +139,7 @@ class Path(_Path):
         It is taken from the text alone, as ``pathlib`` does: ``Path("/usr/lib").parent``
         is ``Path("/usr/")`` whatever ``/usr/lib`` is, a link included.
         """
-        drive, rest = os.path.splitdrive(self.path)
-        if not rest.strip("/"):
+        if not os.path.splitdrive(self.path)[1].strip("/"):
             return self  # a root: "/", a drive's "C:/", a share's "//server/share/"
         return type(self)(os.path.dirname(self.path.rstrip("/")))
 
